@@ -1,0 +1,3 @@
+#include "apps/answers.h"
+
+std::array<ShortString, kAnswerSlots> Answers;

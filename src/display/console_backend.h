@@ -1,0 +1,89 @@
+// The seam beneath the console: what a real terminal or the tests' in-memory machine must do.
+// The console keeps every rule of the screen and keyboard itself; a backend only shows the
+// screen, brings in keys and keeps time.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "display/screen.h"
+
+// Keys in DOS form: a character code, or 0 followed by a scan code. A fixed ring; keys that do
+// not fit are dropped (a DOS keyboard buffer beeps and does the same).
+class KeyQueue {
+ public:
+  static constexpr int kCapacity = 4096;
+  bool empty() const { return count_ == 0; }
+  int size() const { return count_; }
+  Byte Front() const { return ring_[head_]; }
+  Byte Pop() {
+    Byte b = ring_[head_];
+    head_ = (head_ + 1) % kCapacity;
+    --count_;
+    return b;
+  }
+  // A character key.
+  void Push(Byte code) {
+    if (count_ < kCapacity) PushByte(code);
+  }
+  // A key without a character code: 0, then its scan code.
+  void PushExtended(Byte scan) {
+    if (count_ + 2 > kCapacity) return;
+    PushByte(0);
+    PushByte(scan);
+  }
+  void Clear() { head_ = count_ = 0; }
+
+  // Set when the user asks to break (Ctrl-Break, typed as Ctrl-C); the console acts on it at the
+  // next key read or screen write.
+  bool break_pending = false;
+
+ private:
+  void PushByte(Byte b) {
+    ring_[(head_ + count_) % kCapacity] = b;
+    ++count_;
+  }
+  Byte ring_[kCapacity] = {};
+  int head_ = 0;
+  int count_ = 0;
+};
+
+// Everything the console does, for backends that keep a record of it (the tests' backend).
+enum class ConsoleOp {
+  kSetCursor,      // a = column, b = row
+  kSetForeground,  // a = c
+  kSetBackground,  // a = c
+  kWriteText,      // text
+  kWriteChar,      // a = character
+  kReadKey,        // a = the value returned
+  kKeyWaiting,     // a = the answer
+  kDelay,          // a = ms
+  kCopyToScreen,
+  kReadPalette,
+  kWritePalette,
+};
+
+class ConsoleBackend {
+ public:
+  static constexpr std::int64_t kForever = std::numeric_limits<std::int64_t>::max();
+
+  virtual ~ConsoleBackend() = default;
+
+  // Shows the screen. Called before every wait and at the end of the program.
+  virtual void Present(const ScreenView& screen) = 0;
+  // Waits until `deadline_ms` (on this backend's clock) or until keys arrive, putting any that
+  // arrive into `keys`; a deadline that has passed is a poll. May return early.
+  virtual void Input(KeyQueue& keys, std::int64_t deadline_ms) = 0;
+  // Milliseconds on this backend's clock.
+  virtual std::int64_t Now() = 0;
+  // Character 7.
+  virtual void Bell() {}
+  // Ends the program with `code` after the screen has been presented. A non-empty `report` is
+  // the runtime-error report, and `after_report` text that follows it (both shown once the
+  // terminal is back to normal).
+  [[noreturn]] virtual void Exit(int code, std::string_view report,
+                                 std::string_view after_report) = 0;
+  // A record of every console operation, for backends that want one.
+  virtual void Record(ConsoleOp /*op*/, int /*a*/, int /*b*/, std::string_view /*text*/) {}
+};
