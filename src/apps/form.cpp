@@ -1,0 +1,4 @@
+// Placeholder until the forms are written.
+#include "apps/form.h"
+
+void RunForm(ApplicationKind) {}
