@@ -8,5 +8,12 @@
 // accepting only characters of `input_class` (1 to 7) and at most `max_length` characters; cells
 // without text show `fill_character`. Returns when Enter (13), Tab (9), Ctrl-O or Shift-Tab (15)
 // is pressed, with that code in `terminator_key` and the cursor on the cell after the field.
+//
+// Arguments the forms never pass are taken safely: a class outside 1 to 7 accepts no character
+// (the field can still be moved in, emptied and left); a field that would run past column 80 is
+// cut so that the cell after it is column 80 at most, a width of 0 (or a field starting in
+// column 80) being a field of no cells, edited unseen; a starting text and a fill character
+// hold no code below 32, such codes being taken as spaces (and so changed in `value`); a
+// `max_length` of 255 and a starting text of 255 characters work like any other.
 void GetInput(Byte input_class, Byte fill_character, Byte max_length, Byte width,
               Byte& terminator_key, ShortString& value);
