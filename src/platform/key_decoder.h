@@ -1,0 +1,68 @@
+// The key decoder: the bytes a terminal sends for key presses, turned into DOS keys (a character
+// code, or 0 and a scan code) in the console's key queue. It is a push parser and does no I/O:
+// bytes go in with the time they arrived, and the time alone can finish a lone ESC. Every escape
+// sequence is consumed up to its final byte; one it does not know, or a key DOS has no code for,
+// is dropped whole. Replies to the backend's own queries are noted, never turned into keys.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "display/console_backend.h"
+
+// A lone ESC is the Escape key when nothing follows it within this time; an unfinished sequence
+// is dropped after the same wait.
+inline constexpr std::int64_t kEscapeWaitMs = 50;
+
+// A control sequence read once into a record, then dispatched: CSI (ESC [) or SS3 (ESC O).
+struct SequenceRecord {
+  static constexpr int kMaxParams = 8;
+  static constexpr int kMaxSubParams = 3;
+  char introducer = 0;      // '[' for CSI, 'O' for SS3
+  char private_marker = 0;  // '<', '=', '>' or '?' before the parameters, or 0
+  char intermediate = 0;    // the last byte 20h-2Fh before the final byte, or 0
+  bool malformed = false;   // too many parameters, a marker out of place, ...
+  int param_count = 0;      // fields separated by ';' (an empty sequence has none)
+  // params[i][0] is field i's value, [1] and [2] its ':' sub-parameters; -1 when left empty.
+  int params[kMaxParams][kMaxSubParams] = {};
+  int sub_count[kMaxParams] = {};
+  // Field i's value, or `fallback` when it is absent or empty.
+  int Param(int i, int fallback) const {
+    return i < param_count && params[i][0] >= 0 ? params[i][0] : fallback;
+  }
+};
+
+struct KeyDecoder {
+  enum class State {
+    kGround,
+    kEscape,         // ESC read (twice when `alt` is set)
+    kSequence,       // ESC [ or ESC O read, collecting the record
+    kLinuxFunction,  // ESC [ [ read: the Linux console's F1 to F5
+    kUtf8,           // inside a multi-byte UTF-8 character
+  };
+  State state = State::kGround;
+  bool alt = false;  // an ESC came before the key or sequence being read: Alt is held
+  SequenceRecord record;
+  char32_t utf8_code = 0;
+  int utf8_remaining = 0;
+  char32_t utf8_minimum = 0;  // the smallest code point of this length (overlong forms are bad)
+  std::int64_t last_byte_ms = 0;
+
+  // Replies the terminal sent to the backend's queries.
+  bool keyboard_protocol_reply = false;  // CSI ? flags u: the kitty keyboard protocol is there
+  bool device_attributes_reply = false;  // CSI ? ... c (DA1)
+};
+
+// Feeds bytes that arrived at `now_ms`. An unfinished sequence whose wait ran out before them is
+// settled first.
+void DecodeBytes(KeyDecoder& decoder, const Byte* bytes, std::size_t count, std::int64_t now_ms,
+                 KeyQueue& keys);
+
+// Settles an unfinished sequence whose wait has run out by `now_ms`: a lone ESC becomes Escape.
+void DecodeTime(KeyDecoder& decoder, std::int64_t now_ms, KeyQueue& keys);
+
+// When DecodeTime would settle something, or ConsoleBackend::kForever.
+std::int64_t DecoderDeadline(const KeyDecoder& decoder);
+
+// True for every scan code the decoder can put after a 0.
+bool IsDecodedScanCode(Byte scan);

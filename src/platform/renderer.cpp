@@ -1,0 +1,312 @@
+// The renderer. A cell needs drawing when its glyph or a colour it shows differs from the shadow
+// (a blank shows no foreground). Cells go out in screen order; before each, the cheapest way
+// there is chosen from an absolute position, relative moves, carriage return and line feed, or
+// writing again the few unchanged cells in between when they already have the current colours.
+#include "platform/renderer.h"
+
+#include <cstring>
+
+#include "display/cp437.h"
+
+namespace {
+
+// Characters that show nothing but their background.
+bool IsBlank(std::uint32_t glyph) { return glyph == 0 || glyph == ' ' || glyph == 0xFF; }
+
+std::size_t AppendNumber(int n, char* out) {
+  char digits[12];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  for (std::size_t i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
+  return count;
+}
+
+std::size_t AppendText(std::string_view text, char* out) {
+  std::memcpy(out, text.data(), text.size());
+  return text.size();
+}
+
+// ESC [ n final, with n left out when it is 1 (the default of these sequences).
+std::size_t AppendCsi(int n, char final, char* out) {
+  std::size_t size = AppendText("\x1b[", out);
+  if (n != 1) size += AppendNumber(n, out + size);
+  out[size++] = final;
+  return size;
+}
+
+std::size_t AppendRepeated(char c, int n, char* out) {
+  for (int i = 0; i < n; ++i) out[i] = c;
+  return static_cast<std::size_t>(n);
+}
+
+// The shortest vertical move from row `from` to row `to` (both known), keeping the column.
+std::size_t AppendVerticalMove(int from, int to, char* out) {
+  if (from == to) return 0;
+  char best[16];
+  std::size_t best_size;
+  if (to > from) {
+    best_size = AppendCsi(to - from, 'B', best);
+    if (to - from < static_cast<int>(best_size)) best_size = AppendRepeated('\n', to - from, best);
+  } else {
+    best_size = AppendCsi(from - to, 'A', best);
+  }
+  char vpa[16];
+  std::size_t vpa_size = AppendCsi(to, 'd', vpa);
+  if (vpa_size < best_size) return AppendText({vpa, vpa_size}, out);
+  return AppendText({best, best_size}, out);
+}
+
+// The shortest horizontal move from column `from` (0 = unknown) to `to`, keeping the row.
+std::size_t AppendHorizontalMove(int from, int to, char* out) {
+  if (from == to) return 0;
+  if (to == 1) return AppendText("\r", out);
+  char best[16];
+  std::size_t best_size = AppendCsi(to, 'G', best);
+  if (from > 0) {
+    char relative[16];
+    std::size_t relative_size;
+    if (to > from) {
+      relative_size = AppendCsi(to - from, 'C', relative);
+    } else {
+      relative_size = AppendCsi(from - to, 'D', relative);
+      if (from - to < static_cast<int>(relative_size))
+        relative_size = AppendRepeated('\b', from - to, relative);
+    }
+    if (relative_size < best_size) return AppendText({relative, relative_size}, out);
+  }
+  return AppendText({best, best_size}, out);
+}
+
+// The 16 VGA text colours as 8-bit RGB, for the nearest-colour searches.
+constexpr Byte kVgaRgb[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
+// The ANSI colour number of each VGA colour (VGA counts blue as bit 0, ANSI red).
+constexpr Byte kVgaToAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+int Distance(int r1, int g1, int b1, int r2, int g2, int b2) {
+  return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
+}
+
+// Colour n (16-255) of xterm's 256-colour palette.
+void Xterm256Rgb(int n, int rgb[3]) {
+  if (n >= 232) {
+    rgb[0] = rgb[1] = rgb[2] = 8 + 10 * (n - 232);
+    return;
+  }
+  constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  const int i = n - 16;
+  rgb[0] = kLevels[i / 36];
+  rgb[1] = kLevels[(i / 6) % 6];
+  rgb[2] = kLevels[i % 6];
+}
+
+struct FrameWriter {
+  Renderer& r;
+  char* p;
+  void Text(std::string_view s) { p += AppendText(s, p); }
+};
+
+// Cost in bytes of writing again cells from..to-1 of `row` as the terminal shows them, or -1
+// when one of them would change (its colours are not the current ones).
+int RewriteCost(const Renderer& r, int row, int from, int to) {
+  int cost = 0;
+  for (int column = from; column < to; ++column) {
+    const Renderer::ShownCell& s = r.shown[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
+    if (s.glyph == Renderer::kUnknown || s.background != r.background ||
+        (!IsBlank(s.glyph) && s.foreground != r.foreground))
+      return -1;
+    char utf8[4];
+    cost += static_cast<int>(cp437::ToUtf8(static_cast<Byte>(s.glyph), utf8));
+  }
+  return cost;
+}
+
+void Rewrite(FrameWriter& w, int row, int from, int to) {
+  for (int column = from; column < to; ++column) {
+    Renderer::ShownCell& s = w.r.shown[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
+    w.p += cp437::ToUtf8(static_cast<Byte>(s.glyph), w.p);
+    s.foreground = w.r.foreground;
+  }
+}
+
+// Puts the terminal's cursor at (column, row) the cheapest way.
+void MoveTo(FrameWriter& w, int column, int row) {
+  Renderer& r = w.r;
+  if (r.column == column && r.row == row) return;
+  char move[32];
+  const std::size_t move_size = AppendCursorMove(r.column, r.row, column, row, move);
+  // Or: reach the row keeping the column (or at column 1 by carriage return), then write the
+  // cells up to the target again. Only short stretches can win.
+  int best_start = 0;
+  std::size_t best_size = move_size;
+  char vertical[16];
+  std::size_t vertical_size = 0;
+  if (r.row > 0) {
+    vertical_size = AppendVerticalMove(r.row, row, vertical);
+    for (int start : {r.column, 1}) {
+      if (start <= 0 || start >= column || column - start > 6) continue;
+      const int cost = RewriteCost(r, row, start, column);
+      if (cost < 0) continue;
+      const std::size_t size =
+          vertical_size + (start == r.column ? 0 : 1) + static_cast<std::size_t>(cost);
+      if (size < best_size) {
+        best_size = size;
+        best_start = start;
+      }
+    }
+  }
+  if (best_start == 0) {
+    w.p += AppendText({move, move_size}, w.p);
+  } else {
+    w.p += AppendText({vertical, vertical_size}, w.p);
+    if (best_start != r.column) w.Text("\r");
+    Rewrite(w, row, best_start, column);
+  }
+  r.column = column;
+  r.row = row;
+}
+
+void SetColours(FrameWriter& w, bool set_foreground, std::uint32_t foreground, bool set_background,
+                std::uint32_t background) {
+  if (!set_foreground && !set_background) return;
+  w.Text("\x1b[");
+  if (set_foreground) w.p += AppendColourParams(w.r.depth, foreground, false, w.p);
+  if (set_foreground && set_background) w.Text(";");
+  if (set_background) w.p += AppendColourParams(w.r.depth, background, true, w.p);
+  w.Text("m");
+  if (set_foreground) w.r.foreground = foreground;
+  if (set_background) w.r.background = background;
+}
+
+}  // namespace
+
+void InvalidateRenderer(Renderer& r) {
+  r.shown.fill(Renderer::ShownCell{});
+  r.column = r.row = 0;
+  r.foreground = r.background = Renderer::kUnknown;
+}
+
+std::uint32_t ColourCode(ColourDepth depth, Byte red6, Byte green6, Byte blue6) {
+  const int red = ComponentTo8Bit(red6 & 0x3F);
+  const int green = ComponentTo8Bit(green6 & 0x3F);
+  const int blue = ComponentTo8Bit(blue6 & 0x3F);
+  if (depth == ColourDepth::kTrueColour)
+    return static_cast<std::uint32_t>((red << 16) | (green << 8) | blue);
+  int best = 0;
+  int best_distance = 1 << 30;
+  if (depth == ColourDepth::k256) {
+    // Colours 0-15 follow the user's theme; the cube and the grey ramp are fixed.
+    for (int n = 16; n < 256; ++n) {
+      int rgb[3];
+      Xterm256Rgb(n, rgb);
+      const int distance = Distance(red, green, blue, rgb[0], rgb[1], rgb[2]);
+      if (distance < best_distance) {
+        best_distance = distance;
+        best = n;
+      }
+    }
+    return static_cast<std::uint32_t>(best);
+  }
+  for (int n = 0; n < 16; ++n) {
+    const int distance = Distance(red, green, blue, kVgaRgb[n][0], kVgaRgb[n][1], kVgaRgb[n][2]);
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = n;
+    }
+  }
+  return kVgaToAnsi[best];
+}
+
+std::size_t AppendColourParams(ColourDepth depth, std::uint32_t code, bool background, char* out) {
+  std::size_t size = 0;
+  switch (depth) {
+    case ColourDepth::kTrueColour:
+      size = AppendText(background ? "48;2;" : "38;2;", out);
+      size += AppendNumber(static_cast<int>((code >> 16) & 0xFF), out + size);
+      out[size++] = ';';
+      size += AppendNumber(static_cast<int>((code >> 8) & 0xFF), out + size);
+      out[size++] = ';';
+      size += AppendNumber(static_cast<int>(code & 0xFF), out + size);
+      return size;
+    case ColourDepth::k256:
+      size = AppendText(background ? "48;5;" : "38;5;", out);
+      return size + AppendNumber(static_cast<int>(code), out + size);
+    case ColourDepth::k16:
+      if (code >= 8)
+        size = AppendText(background ? "10" : "9", out);
+      else
+        out[size++] = background ? '4' : '3';
+      out[size++] = static_cast<char>('0' + code % 8);
+      return size;
+  }
+  return 0;
+}
+
+std::size_t AppendCursorMove(int from_column, int from_row, int column, int row, char* out) {
+  char best[32];
+  std::size_t best_size = AppendText("\x1b[", best);
+  if (row != 1) best_size += AppendNumber(row, best + best_size);
+  if (column != 1) {
+    best[best_size++] = ';';
+    best_size += AppendNumber(column, best + best_size);
+  }
+  best[best_size++] = 'H';
+  if (from_row > 0) {
+    char relative[32];
+    std::size_t size = AppendVerticalMove(from_row, row, relative);
+    size += AppendHorizontalMove(from_column, column, relative + size);
+    if (size < best_size) return AppendText({relative, size}, out);
+  }
+  return AppendText({best, best_size}, out);
+}
+
+void RenderScreen(Renderer& r, const ScreenView& screen) {
+  constexpr std::string_view kBeginSync = "\x1b[?2026h";
+  constexpr std::string_view kEndSync = "\x1b[?2026l";
+  std::uint32_t foreground[16];
+  std::uint32_t background[8];
+  for (int c = 0; c < 16; ++c) {
+    const std::size_t reg = kTextColourRegister[static_cast<std::size_t>(c)];
+    const Byte* rgb = &screen.palette[3 * reg];
+    foreground[c] = ColourCode(r.depth, rgb[0], rgb[1], rgb[2]);
+    if (c < 8) background[c] = foreground[c];
+  }
+
+  r.out_start = kBeginSync.size();
+  FrameWriter w{r, r.out.data() + r.out_start};
+  for (int i = 0; i < kScreenCells; ++i) {
+    const Cell& cell = screen.cells[static_cast<std::size_t>(i)];
+    Renderer::ShownCell& shown = r.shown[static_cast<std::size_t>(i)];
+    const std::uint32_t fg = foreground[cell.attribute & 0x0F];
+    const std::uint32_t bg = background[(cell.attribute >> 4) & 0x07];
+    const bool blank = IsBlank(cell.character);
+    if (shown.glyph == cell.character && shown.background == bg &&
+        (blank || shown.foreground == fg))
+      continue;
+    const int column = i % kScreenColumns + 1;
+    const int row = i / kScreenColumns + 1;
+    MoveTo(w, column, row);
+    SetColours(w, !blank && r.foreground != fg, fg, r.background != bg, bg);
+    w.p += cp437::ToUtf8(cell.character, w.p);
+    shown = Renderer::ShownCell{cell.character, r.foreground, bg};
+    if (column < kScreenColumns)
+      r.column = column + 1;
+    else
+      r.column = r.terminal_columns > kScreenColumns ? column + 1 : 0;
+  }
+  MoveTo(w, screen.cursor_column, screen.cursor_row);
+
+  r.out_size = static_cast<std::size_t>(w.p - (r.out.data() + r.out_start));
+  if (r.out_size > kSynchronizedFrameBytes) {
+    r.out_start = 0;
+    std::memcpy(r.out.data(), kBeginSync.data(), kBeginSync.size());
+    w.Text(kEndSync);
+    r.out_size += kBeginSync.size() + kEndSync.size();
+  }
+}

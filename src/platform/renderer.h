@@ -1,0 +1,65 @@
+// The renderer: turns the console's screen (text memory, cursor, colour block) into the bytes
+// that bring a terminal from what it shows to that screen. It keeps a shadow of the terminal's
+// cells, cursor and colours, and sends only the cells that look different, with the shortest
+// cursor moves and only the colour changes a cell needs. No I/O: the caller writes the bytes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "display/screen.h"
+
+enum class ColourDepth { kTrueColour, k256, k16 };
+
+// Frames of more bytes than this are wrapped in synchronized output (CSI ? 2026 h ... l). A
+// smaller frame goes out in one write that the terminal takes in at once anyway.
+inline constexpr std::size_t kSynchronizedFrameBytes = 512;
+
+// Room for a full frame in which every cell changes both colours.
+inline constexpr std::size_t kMaxFrameBytes = 160 * 1024;
+
+struct Renderer {
+  static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
+  struct ShownCell {
+    std::uint32_t glyph = kUnknown;       // the CP437 code shown, kUnknown when not known
+    std::uint32_t foreground = kUnknown;  // a colour as ColourCode gives it
+    std::uint32_t background = kUnknown;
+  };
+
+  ColourDepth depth = ColourDepth::kTrueColour;
+  // More than 80 columns: writing column 80 leaves the cursor at column 81; with exactly 80 it
+  // stays at 80 with a wrap pending, and its column counts as unknown.
+  int terminal_columns = 80;
+
+  std::array<ShownCell, kScreenCells> shown;
+  int column = 0;  // the terminal's cursor, 1-based; 0 = unknown
+  int row = 0;
+  std::uint32_t foreground = kUnknown;  // the current SGR colours
+  std::uint32_t background = kUnknown;
+
+  // The frame last rendered.
+  std::array<char, kMaxFrameBytes> out;
+  std::size_t out_start = 0;
+  std::size_t out_size = 0;
+  std::string_view Frame() const { return {out.data() + out_start, out_size}; }
+};
+
+// Forgets what the terminal shows: the next frame draws every cell and sets every colour.
+void InvalidateRenderer(Renderer& r);
+
+// Renders the bytes that make the terminal show `screen`; Frame() then holds them (empty when
+// nothing changed).
+void RenderScreen(Renderer& r, const ScreenView& screen);
+
+// The colour a 6-bit RGB triple is shown as at a depth: 0xRRGGBB for truecolour, an xterm
+// colour number (16-255) for 256 colours, an ANSI colour number (0-15) for 16.
+std::uint32_t ColourCode(ColourDepth depth, Byte red6, Byte green6, Byte blue6);
+
+// The SGR parameters that set a colour code as foreground or background ("38;2;170;0;0").
+std::size_t AppendColourParams(ColourDepth depth, std::uint32_t code, bool background, char* out);
+
+// The shortest cursor move from (from_column, from_row) to (column, row) that uses only moves,
+// ignoring cells on the way; 0 in from_column or from_row means unknown. Returns the length.
+std::size_t AppendCursorMove(int from_column, int from_row, int column, int row, char* out);

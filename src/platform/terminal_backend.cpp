@@ -1,0 +1,236 @@
+// The terminal backend: the console's screen drawn on the terminal on standard output, keys read
+// from standard input, the clock, and the ways out. The picture stands at the top left of the
+// normal screen buffer, so the last one stays in the terminal when the program ends; a terminal
+// smaller than 80×25 shows a notice instead until it is large enough again.
+#include "platform/terminal_backend.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "display/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/renderer.h"
+#include "platform/terminal_modes.h"
+
+namespace {
+
+constexpr std::string_view kNotice =
+    "please make the terminal at least 80\xc3\x97"
+    "25";
+constexpr std::string_view kNotATerminal = "quindle-apply needs a terminal\n";
+constexpr int kHangUpStatus = 128 + SIGHUP;
+
+// The program-wide state of the terminal backend.
+struct TerminalState {
+  Renderer renderer;
+  KeyDecoder decoder;
+  bool keyboard_protocol = false;  // the terminal answered the kitty protocol query
+  bool too_small = false;          // the notice is shown instead of the picture
+  int columns = 0;
+  int rows = 0;
+  // The screen last presented, drawn again after a resize or a continue.
+  bool have_screen = false;
+  TextMemory cells{};
+  Palette palette{};
+  int cursor_column = 1;
+  int cursor_row = 1;
+};
+
+TerminalState terminal;
+
+[[noreturn]] void TerminalGone() {
+  RestoreTerminal();
+  _exit(kHangUpStatus);
+}
+
+void Write(std::string_view bytes) {
+  if (!WriteAll(STDOUT_FILENO, bytes)) TerminalGone();
+}
+
+std::int64_t MonotonicMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+ColourDepth ChooseColourDepth() {
+  const char* term = std::getenv("TERM");
+  const char* colorterm = std::getenv("COLORTERM");
+  const char* program = std::getenv("TERM_PROGRAM");
+  const std::string_view t = term ? term : "";
+  const std::string_view ct = colorterm ? colorterm : "";
+  if (ct == "truecolor" || ct == "24bit") return ColourDepth::kTrueColour;
+  if (t == "linux" || t.starts_with("linux-")) return ColourDepth::k16;
+  if (program && std::string_view(program) == "Apple_Terminal") return ColourDepth::k256;
+  return ColourDepth::kTrueColour;
+}
+
+void DrawSavedScreen() {
+  if (!terminal.have_screen) return;
+  RenderScreen(terminal.renderer, ScreenView{terminal.cells, terminal.cursor_column,
+                                             terminal.cursor_row, terminal.palette});
+  Write(terminal.renderer.Frame());
+}
+
+// Reads the terminal's size; on a change, clears it and shows the picture or the notice anew.
+void CheckSize(bool force_repaint) {
+  struct winsize size {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    size.ws_col = 80;  // a terminal that does not say is taken to be large enough
+    size.ws_row = 25;
+  }
+  const bool changed = size.ws_col != terminal.columns || size.ws_row != terminal.rows;
+  if (!changed && !force_repaint) return;
+  terminal.columns = size.ws_col;
+  terminal.rows = size.ws_row;
+  terminal.too_small = terminal.columns < kScreenColumns || terminal.rows < kScreenRows;
+  terminal.renderer.terminal_columns = terminal.columns;
+  InvalidateRenderer(terminal.renderer);
+  Write("\x1b[0m\x1b[H\x1b[2J");
+  if (terminal.too_small)
+    Write(kNotice);
+  else
+    DrawSavedScreen();
+}
+
+void TakeTerminalBack() {
+  EnterRawMode();
+  if (terminal.keyboard_protocol) {
+    Write("\x1b[>1u");
+    SetKeyboardProtocolPushed(true);
+  }
+  CheckSize(true);
+}
+
+void HandleWake() {
+  const WakeReasons reasons = TakeWakeReasons();
+  if (reasons.continued)
+    TakeTerminalBack();
+  else if (reasons.resized)
+    CheckSize(false);
+}
+
+void Decode(const Byte* bytes, std::size_t count, KeyQueue& keys) {
+  DecodeBytes(terminal.decoder, bytes, count, MonotonicMs(), keys);
+  if (terminal.decoder.keyboard_protocol_reply && !terminal.keyboard_protocol) {
+    // Escape then comes as CSI 27 u, with no wait.
+    terminal.keyboard_protocol = true;
+    Write("\x1b[>1u");
+    SetKeyboardProtocolPushed(true);
+  }
+}
+
+// Writes CP437 text with 13,10 line ends as UTF-8 with \n line ends.
+void WriteCp437(int fd, std::string_view text) {
+  char buffer[1024];
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const Byte c = static_cast<Byte>(text[i]);
+    if (c == 13 && i + 1 < text.size() && text[i + 1] == 10) continue;
+    if (c == 10 || c == 13 || c == 9)
+      buffer[size++] = static_cast<char>(c == 13 ? 10 : c);
+    else
+      size += cp437::ToUtf8(c, buffer + size);
+    if (size > sizeof buffer - 4) {
+      WriteAll(fd, {buffer, size});
+      size = 0;
+    }
+  }
+  WriteAll(fd, {buffer, size});
+}
+
+class TerminalBackend final : public ConsoleBackend {
+ public:
+  void Present(const ScreenView& screen) override {
+    terminal.cells = screen.cells;
+    terminal.palette = screen.palette;
+    terminal.cursor_column = screen.cursor_column;
+    terminal.cursor_row = screen.cursor_row;
+    terminal.have_screen = true;
+    CheckSize(false);
+    if (!terminal.too_small) DrawSavedScreen();
+  }
+
+  void Input(KeyQueue& keys, std::int64_t deadline_ms) override {
+    const int keys_before = keys.size();
+    const bool break_before = keys.break_pending;
+    for (;;) {
+      const std::int64_t now = MonotonicMs();
+      DecodeTime(terminal.decoder, now, keys);
+      if (keys.size() != keys_before || keys.break_pending != break_before) return;
+      const std::int64_t wait = std::min(deadline_ms, DecoderDeadline(terminal.decoder)) - now;
+      struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+      const int timeout = wait > 60000 ? 60000 : static_cast<int>(wait < 0 ? 0 : wait);
+      const int ready = poll(fds, WakeFd() >= 0 ? 2 : 1, timeout);
+      if (ready < 0 && errno != EINTR) TerminalGone();
+      if (ready > 0 && (fds[1].revents & POLLIN)) HandleWake();
+      if (ready > 0 && (fds[0].revents & POLLIN)) {
+        Byte buffer[4096];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) TerminalGone();
+        if (n > 0) Decode(buffer, static_cast<std::size_t>(n), keys);
+      } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        TerminalGone();
+      }
+      if (keys.size() != keys_before || keys.break_pending != break_before) return;
+      if (ready == 0 && MonotonicMs() >= deadline_ms) return;
+    }
+  }
+
+  std::int64_t Now() override { return MonotonicMs(); }
+
+  void Bell() override { Write("\a"); }
+
+  [[noreturn]] void Exit(int code, std::string_view report, std::string_view appendix) override {
+    if (!report.empty() && terminal.cursor_column != 1) Write("\r\n");
+    RestoreTerminal();
+    LeaveRawMode();
+    if (!report.empty()) {
+      WriteAll(STDERR_FILENO, report);
+      WriteAll(STDERR_FILENO, "\n");
+      WriteCp437(STDERR_FILENO, appendix);
+    }
+    _exit(code);
+  }
+};
+
+TerminalBackend backend;
+
+}  // namespace
+
+ConsoleBackend& StartTerminal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    WriteAll(STDERR_FILENO, kNotATerminal);
+    _exit(1);
+  }
+  std::setlocale(LC_CTYPE, "");
+  terminal.renderer.depth = ChooseColourDepth();
+  InstallSignalHandlers();
+  if (!EnterRawMode()) {
+    WriteAll(STDERR_FILENO, kNotATerminal);
+    _exit(1);
+  }
+  // The user's earlier output goes up into the scrollback: as many line feeds as the terminal
+  // has rows scroll everything down to the cursor's line off the screen.
+  struct winsize size {};
+  int rows = 25;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) rows = size.ws_row;
+  char line_feeds[256];
+  std::memset(line_feeds, '\n', sizeof line_feeds);
+  for (int left = rows; left > 0; left -= static_cast<int>(sizeof line_feeds))
+    Write({line_feeds, std::min(sizeof line_feeds, static_cast<std::size_t>(left))});
+  // Ask for the kitty keyboard protocol's flags, then the device attributes, which every
+  // terminal answers; the decoder notes the replies.
+  Write("\x1b[H\x1b[0m\x1b[?u\x1b[c");
+  CheckSize(true);
+  return backend;
+}

@@ -1,0 +1,161 @@
+// Raw mode, the restore sequence and the signal handlers. Everything a handler calls is
+// async-signal-safe: write, tcsetattr, sigaction, sigprocmask, raise and _exit.
+#include "platform/terminal_modes.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+struct termios saved_modes;
+volatile sig_atomic_t modes_saved = 0;
+volatile sig_atomic_t keyboard_pushed = 0;
+int wake_pipe[2] = {-1, -1};
+
+// CAN first ends any sequence a frame was cut off in, then colours, cursor, synchronized output.
+constexpr std::string_view kRestore = "\x18\x1b[0m\x1b[?25h\x1b[?2026l";
+constexpr std::string_view kRestoreWithKeyboard = "\x18\x1b[0m\x1b[?25h\x1b[?2026l\x1b[<u";
+
+constexpr char kWakeResize = 'w';
+constexpr char kWakeContinue = 'c';
+
+void Wake(char reason) {
+  if (wake_pipe[1] >= 0) {
+    const int saved_errno = errno;
+    [[maybe_unused]] ssize_t n = write(wake_pipe[1], &reason, 1);
+    errno = saved_errno;
+  }
+}
+
+void SetHandler(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal_number, &action, nullptr);
+}
+
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT: restore and end with status 128 + the signal.
+void OnTermination(int signal_number) {
+  RestoreTerminal();
+  _exit(128 + signal_number);
+}
+
+// A crash: restore, then the signal again with its default action (the handler was reset on
+// entry, and the signal stays blocked until the handler returns).
+void OnCrash(int signal_number) {
+  const int saved_errno = errno;
+  RestoreTerminal();
+  raise(signal_number);
+  errno = saved_errno;
+}
+
+void OnStop(int signal_number);
+
+void OnContinue(int) { Wake(kWakeContinue); }
+
+void OnResize(int) { Wake(kWakeResize); }
+
+// SIGTSTP: give the terminal back, stop, and on continuing let the main loop take it again.
+void OnStop(int signal_number) {
+  const int saved_errno = errno;
+  RestoreTerminal();
+  SetHandler(signal_number, SIG_DFL, 0);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);  // stops here until SIGCONT
+  SetHandler(signal_number, OnStop, SA_RESTART);
+  Wake(kWakeContinue);
+  errno = saved_errno;
+}
+
+}  // namespace
+
+bool EnterRawMode() {
+  struct termios modes;
+  if (!modes_saved) {
+    if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return false;
+    modes_saved = 1;
+  }
+  modes = saved_modes;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  modes.c_cflag |= CS8;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return tcsetattr(STDIN_FILENO, TCSAFLUSH, &modes) == 0;
+}
+
+void LeaveRawMode() {
+  if (modes_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+}
+
+void RestoreTerminal() {
+  const std::string_view restore = keyboard_pushed ? kRestoreWithKeyboard : kRestore;
+  [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restore.data(), restore.size());
+  keyboard_pushed = 0;
+  if (modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+}
+
+void SetKeyboardProtocolPushed(bool pushed) { keyboard_pushed = pushed ? 1 : 0; }
+bool KeyboardProtocolPushed() { return keyboard_pushed != 0; }
+
+void InstallSignalHandlers() {
+  if (wake_pipe[0] < 0 && pipe(wake_pipe) == 0) {
+    for (int fd : wake_pipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) SetHandler(s, OnTermination, 0);
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+    SetHandler(s, OnCrash, SA_RESETHAND);
+  SetHandler(SIGTSTP, OnStop, SA_RESTART);
+  SetHandler(SIGCONT, OnContinue, SA_RESTART);
+  SetHandler(SIGWINCH, OnResize, SA_RESTART);
+  SetHandler(SIGPIPE, SIG_IGN, 0);
+}
+
+int WakeFd() { return wake_pipe[0]; }
+
+WakeReasons TakeWakeReasons() {
+  WakeReasons reasons;
+  char buffer[64];
+  ssize_t n;
+  while ((n = read(wake_pipe[0], buffer, sizeof buffer)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buffer[i] == kWakeResize) reasons.resized = true;
+      if (buffer[i] == kWakeContinue) reasons.continued = true;
+    }
+  }
+  return reasons;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      struct pollfd p {
+        fd, POLLOUT, 0
+      };
+      poll(&p, 1, 1000);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
