@@ -72,8 +72,9 @@ class ConsoleBackend {
 
   // Shows the screen. Called before every wait and at the end of the program.
   virtual void Present(const ScreenView& screen) = 0;
-  // Waits until `deadline_ms` (on this backend's clock) or until keys arrive, putting any that
-  // arrive into `keys`; a deadline that has passed is a poll. May return early.
+  // Waits until `deadline_ms` (on this backend's clock) or until new keys arrive, putting any
+  // that arrive into `keys`; keys already queued do not end the wait. A deadline that has passed
+  // is a poll. May return early.
   virtual void Input(KeyQueue& keys, std::int64_t deadline_ms) = 0;
   // Milliseconds on this backend's clock.
   virtual std::int64_t Now() = 0;

@@ -35,8 +35,9 @@ void MemoryBackend::Deliver(KeyQueue& keys) {
 }
 
 void MemoryBackend::Input(KeyQueue& keys, std::int64_t deadline_ms) {
+  const std::size_t delivered = next_;
   Deliver(keys);
-  if (!keys.empty() || keys.break_pending || deadline_ms <= now_) return;
+  if (next_ != delivered || deadline_ms <= now_) return;
   if (next_ < script_.size() && script_[next_].at <= deadline_ms) {
     now_ = std::max(now_, script_[next_].at);
     Deliver(keys);
