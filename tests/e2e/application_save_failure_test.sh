@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# A save that fails ends the program with the runtime-error report on the terminal and the error
+# number as exit code, and puts the application's text on stderr after the report, so what was
+# typed is not lost: once on a full disk (the file's name a link to /dev/full), once where the
+# file cannot be created (a directory without write permission, or for root, who may write there
+# anyway, a directory in the file's place).
+set -euo pipefail
+
+prog=$(realpath "$1")
+sock=quindle-savefail-$$
+work=$(mktemp -d)
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  chmod -R u+w "$work" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  tmux -L "$sock" capture-pane -p 2>/dev/null || true
+  exit 1
+}
+
+wait_for() {
+  for ((i = 0; i < 200; i++)); do
+    tmux -L "$sock" capture-pane -p | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "no \"$1\" on the screen"
+}
+
+fields() {
+  for text in "$@"; do
+    [ -n "$text" ] && tmux -L "$sock" send-keys -l -- "$text"
+    tmux -L "$sock" send-keys Enter
+  done
+}
+
+# Starts the program in directory $1 (where it saves), its stderr both on the terminal and in
+# $work/err.txt, its exit code into $work/rc.txt.
+start() {
+  rm -f "$work/err.txt" "$work/rc.txt"
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+    "bash -c 'cd $1 && $prog 2> >(tee $work/err.txt >&2); echo \$? > $work/rc.txt; sleep 600'"
+  tmux -L "$sock" set -g escape-time 0
+  wait_for "apply as an artist"
+}
+
+# Waits for the program's end and checks its exit code ($1), the report on the screen and the
+# report and application's text (lines $2...) on stderr.
+expect_end() {
+  local code=$1
+  shift
+  for ((i = 0; i < 200; i++)); do
+    [ -s "$work/rc.txt" ] && break
+    sleep 0.05
+  done
+  [ "$(cat "$work/rc.txt" 2>/dev/null)" = "$code" ] ||
+    fail "exit code $(cat "$work/rc.txt" 2>/dev/null), expected $code"
+  local report="Runtime error $code at WriteApplicationFile."
+  wait_for "$report"
+  sleep 0.2 # tee may still be writing
+  { echo "$report"; printf '%s\n' "$@"; } >"$work/err.expected"
+  cmp "$work/err.expected" "$work/err.txt" || {
+    diff "$work/err.expected" "$work/err.txt" || true
+    fail "stderr is not the report and the application's text"
+  }
+}
+
+# A full disk: the artist's file name is a link to /dev/full.
+mkdir "$work/full"
+ln -s /dev/full "$work/full/fd-art.app"
+start "$work/full"
+tmux -L "$sock" send-keys Enter
+wait_for "handle -"
+fields "pixel ghost" "ann lee" "17" "01-02-79" "fd" "555-0101" "" "3" "12" "ansi é ascii"
+wait_for "why do you want to join quindle?"
+fields "i draw" "" "" "please keep this"
+expect_end 101 \
+  "┌──────────quindle! artist app" \
+  "│ handle ........... pixel ghost" \
+  "│ real name ........ ann lee" \
+  "│ age .............. 17" \
+  "│ date of birth .... 01-02-79" \
+  "│ 2-letter abbr .... fd" \
+  "│ home phone # ..... 555-0101" \
+  "│ data phone # ..... " \
+  "│ years bbs'ing .... 3" \
+  "│ years drawing .... 12" \
+  "│ kinds of work .... ansi é ascii" \
+  "│ why do you want to join quindle?:" \
+  "│ -i draw" "│ -" "│ -" "│ -please keep this" \
+  "└──────────quindle! artist app"
+
+# A file that cannot be created.
+mkdir "$work/locked"
+if [ "$(id -u)" = 0 ]; then
+  mkdir "$work/locked/distro.app"
+  code=21 # EISDIR
+else
+  chmod a-w "$work/locked"
+  code=13 # EACCES
+fi
+start "$work/locked"
+tmux -L "$sock" send-keys Down Down Enter
+wait_for "bbs name -"
+fields "the dark side" "darth" "anakin" "45" "555-0199" "555-0200"
+wait_for "why do you want to join quindle?"
+fields "carry us" "" "" "ok"
+expect_end "$code" \
+  "┌──────────quindle! distro app" \
+  "│ bbs name ............. the dark side" \
+  "│ sysop ................ darth" \
+  "│ sysop's real name .... anakin" \
+  "│ age of sysop ......... 45" \
+  "│ sysop's home # ....... 555-0199" \
+  "│ bbs phone # .......... 555-0200" \
+  "│ why do you want to join quindle?:" \
+  "│ -carry us" "│ -" "│ -" "│ -ok" \
+  "└──────────quindle! distro app"
+echo "PASS"
