@@ -111,6 +111,8 @@ std::array<char, kFileTextCapacity> file_text;
 std::size_t file_text_length = 0;
 std::array<std::size_t, kMostLines> line_start;
 std::array<std::size_t, kMostLines> line_end;
+static_assert(kArtistFile.size() <= kMostLines && kCoderFile.size() <= kMostLines &&
+              kDistroFile.size() <= kMostLines);
 
 void AppendToFileText(std::string_view s) {
   for (char c : s) file_text[file_text_length++] = c;
