@@ -281,10 +281,13 @@ void DrawFinalText(const Field& f) {
   }
 }
 
-// The console acts on some codes below 32 instead of drawing them (7 rings the bell, 8, 10 and 13
-// move the cursor), and no class holds one; a text or fill character below 32 is taken as a
-// space, so every write stays on its own cell and makes no sound.
-Byte Drawable(Byte c) { return c < 32 ? Byte{' '} : c; }
+// The console acts on 7 (the bell), 8, 10 and 13 (cursor moves) instead of drawing them; as a
+// fill character they are taken as a space, so that every write stays on its own cell.
+Byte DrawableFill(Byte c) { return c == 7 || c == 8 || c == 10 || c == 13 ? Byte{' '} : c; }
+
+// No class holds a code below 32, so editing never puts one into the text; in a starting text
+// such a code is taken as a space.
+Byte TextCharacter(Byte c) { return c < 32 ? Byte{' '} : c; }
 
 }  // namespace
 
@@ -295,7 +298,7 @@ void GetInput(Byte input_class, Byte fill_character, Byte max_length, Byte width
   // The cell after the field must lie on the row: a field that would run past column 80 is cut
   // there, down to no cells at all when it starts in column 80.
   const int room = kScreenColumns - start_column;
-  Field f{Drawable(fill_character),
+  Field f{DrawableFill(fill_character),
           input_class,
           max_length,
           width < room ? width : room,
@@ -306,7 +309,7 @@ void GetInput(Byte input_class, Byte fill_character, Byte max_length, Byte width
           1,
           true,
           0};
-  for (std::size_t i = 0; i < f.Value.size(); ++i) f.Value.Set(i, Drawable(f.Value[i]));
+  for (std::size_t i = 0; i < f.Value.size(); ++i) f.Value.Set(i, TextCharacter(f.Value[i]));
 
   for (int cell = 0; cell < f.Width; ++cell) WriteChar(f.FillCharacter);
   RedrawWindow(f);

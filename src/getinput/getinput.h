@@ -12,8 +12,9 @@
 // Arguments the forms never pass are taken safely: a class outside 1 to 7 accepts no character
 // (the field can still be moved in, emptied and left); a field that would run past column 80 is
 // cut so that the cell after it is column 80 at most, a width of 0 (or a field starting in
-// column 80) being a field of no cells, edited unseen; a starting text and a fill character
-// hold no code below 32, such codes being taken as spaces (and so changed in `value`); a
-// `max_length` of 255 and a starting text of 255 characters work like any other.
+// column 80) being a field of no cells, edited unseen; a code below 32 in the starting text is
+// taken as a space (and so changed in `value`), as is a fill character of 7, 8, 10 or 13, which
+// the console would act on instead of drawing; a `max_length` of 255 and a starting text of 255
+// characters work like any other.
 void GetInput(Byte input_class, Byte fill_character, Byte max_length, Byte width,
               Byte& terminator_key, ShortString& value);

@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The field as it is left: its cells, and the cursor on the cell after it.
   const int cells = std::min(static_cast<int>(width), kScreenColumns - column);
   Check(CursorColumn() == column + cells && CursorRow() == row);
-  const Byte shown_fill = fill < 32 ? Byte{' '} : fill;
+  const Byte shown_fill = fill == 7 || fill == 8 || fill == 10 || fill == 13 ? Byte{' '} : fill;
   for (int cell = 0; cell < cells; ++cell) {
     const auto i = static_cast<std::size_t>(cell);
     Byte expected = i < value.size() ? value[i] : shown_fill;

@@ -469,13 +469,18 @@ TEST(OutsideTheLimits, ControlCodesInTheStartingTextBecomeSpaces) {
   EXPECT_EQ(run.ChangedOutside(8), std::vector<std::string>{});
 }
 
-TEST(OutsideTheLimits, ControlCodeAsFillCharacterIsASpace) {
-  for (int fill : {7, 8, 10, 13, 0}) {
+TEST(OutsideTheLimits, FillCharacterTheConsoleActsOnIsASpace) {
+  for (int fill : {7, 8, 10, 13}) {
     FieldRun run(1, 5, 9, "ab", "{End}{BS}{Esc}x{Enter}", fill);
     EXPECT_EQ(run.Cells(ScreenCells(), 5), "x    ") << "fill " << fill;
     EXPECT_EQ(run.backend.bells, 0);
     EXPECT_EQ(run.ChangedOutside(5), std::vector<std::string>{});
   }
+}
+
+TEST(OutsideTheLimits, OtherControlCodesFillAsTheirGlyphs) {
+  FieldRun run(1, 4, 9, "ab", "{Enter}", 1);
+  EXPECT_EQ(run.Cells(ScreenCells(), 4), "ab☺☺");
 }
 
 // --- Character classes -------------------------------------------------------------------------
