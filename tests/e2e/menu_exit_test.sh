@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The program in an 80x25 tmux pane: the menu comes up, the highlight follows the arrows, the
+# keypad digits and the capital letters, and Escape ends the program with exit code 0, leaving the
+# exit picture in the terminal.
+set -euo pipefail
+
+prog=$(realpath "$1")
+sock=quindle-menu-$$
+work=$(mktemp -d)
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  tmux -L "$sock" capture-pane -p 2>/dev/null || true
+  exit 1
+}
+
+wait_for() {
+  for ((i = 0; i < 200; i++)); do
+    tmux -L "$sock" capture-pane -p | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "no \"$1\" on the screen"
+}
+
+# The menu item ($1, 1 to 3) drawn on red, the highlight's background.
+esc=$'\e'
+wait_for_highlight() {
+  local row=$((16 + $1 - 1))
+  for ((i = 0; i < 200; i++)); do
+    tmux -L "$sock" capture-pane -p -e -S "$row" -E "$row" |
+      grep -qE "48;2;170;0;0m((${esc}\[[0-9;]*m)| )*apply" && return 0
+    sleep 0.05
+  done
+  fail "menu item $1 is not highlighted"
+}
+
+tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+  "cd '$work' && TERM=xterm-256color '$prog'; echo \$? > '$work/rc'; sleep 60"
+tmux -L "$sock" set -g escape-time 0 >/dev/null
+
+wait_for "apply as an artist"
+wait_for_highlight 1
+tmux -L "$sock" send-keys Down
+wait_for_highlight 2
+tmux -L "$sock" send-keys Down
+wait_for_highlight 3
+tmux -L "$sock" send-keys Down
+wait_for_highlight 1
+tmux -L "$sock" send-keys Up
+wait_for_highlight 3
+tmux -L "$sock" send-keys 8
+wait_for_highlight 2
+tmux -L "$sock" send-keys P
+wait_for_highlight 3
+tmux -L "$sock" send-keys H p h 5
+wait_for_highlight 2
+tmux -L "$sock" send-keys 2
+wait_for_highlight 3
+tmux -L "$sock" send-keys Escape
+
+for ((i = 0; i < 200; i++)); do
+  [ -s "$work/rc" ] && break
+  sleep 0.05
+done
+[ -s "$work/rc" ] || fail "the program did not end after Escape"
+[ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc"), not 0"
+screen=$(tmux -L "$sock" capture-pane -p)
+grep -qF "upload your app to:" <<<"$screen" || fail "the exit picture is not on the screen"
+grep -qF "^Quindle" <<<"$screen" || fail "the group's signature is not on the screen"
+grep -qF "whq." <<<"$screen" || fail "the first upload site is not on the screen"
+echo "PASS: menu keys and exit"
