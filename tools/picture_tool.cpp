@@ -112,6 +112,7 @@ struct Source {
 
 void SplitLines(Source& source) {
   std::string_view rest = source.text;
+  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);  // a byte-order mark
   while (!rest.empty()) {
     std::size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
