@@ -10,6 +10,7 @@ have ninja || need+=(ninja-build)
 have g++ || need+=(g++)
 have tmux || need+=(tmux)
 have infocmp || need+=(ncurses-bin)
+[ -f /usr/share/terminfo/k/kitty ] || need+=(ncurses-term)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 if [ "${1:-}" = fuzz ]; then

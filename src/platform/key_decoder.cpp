@@ -59,7 +59,9 @@ void PushAltByte(KeyQueue& keys, Byte b) {
       keys.PushExtended(dos_keys::kAltEnter);
       break;
     case 0x09:
-      keys.PushExtended(dos_keys::kAltTab);
+      // The Linux console sends Shift-Tab as ESC Tab (kitty's Alt-Tab too, which the window
+      // manager takes anyway).
+      keys.PushExtended(dos_keys::kShiftTab);
       break;
     default:
       PushScan(keys, dos_keys::AltScanCode(b));

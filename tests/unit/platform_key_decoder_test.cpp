@@ -1,0 +1,250 @@
+// The key decoder on the sequences terminals send: each table row is the bytes of one burst of
+// input and the DOS keys they must give. A failure names the bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform_decoder_support.h"
+
+namespace {
+
+struct Case {
+  std::string bytes;
+  std::vector<int> keys;
+};
+
+void ExpectCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const std::vector<int> got = DecodeAll(c.bytes);
+    EXPECT_EQ(ShowKeys(got), ShowKeys(c.keys)) << "input: " << ShowBytes(c.bytes);
+  }
+}
+
+TEST(KeyDecoder, CursorAndEditingKeysInEveryForm) {
+  ExpectCases({
+      {"\x1b[A", {Ext(72)}},  {"\x1b[B", {Ext(80)}},  {"\x1b[C", {Ext(77)}},
+      {"\x1b[D", {Ext(75)}},  {"\x1bOA", {Ext(72)}},  {"\x1bOB", {Ext(80)}},
+      {"\x1bOC", {Ext(77)}},  {"\x1bOD", {Ext(75)}},  {"\x1b[H", {Ext(71)}},
+      {"\x1bOH", {Ext(71)}},  {"\x1b[1~", {Ext(71)}}, {"\x1b[7~", {Ext(71)}},
+      {"\x1b[F", {Ext(79)}},  {"\x1bOF", {Ext(79)}},  {"\x1b[4~", {Ext(79)}},
+      {"\x1b[8~", {Ext(79)}}, {"\x1b[2~", {Ext(82)}}, {"\x1b[3~", {Ext(83)}},
+      {"\x1b[5~", {Ext(73)}}, {"\x1b[6~", {Ext(81)}},
+  });
+}
+
+TEST(KeyDecoder, FunctionKeysInEveryForm) {
+  ExpectCases({
+      {"\x1bOP", {Ext(59)}},     {"\x1bOQ", {Ext(60)}},     {"\x1bOR", {Ext(61)}},
+      {"\x1bOS", {Ext(62)}},     {"\x1b[11~", {Ext(59)}},   {"\x1b[12~", {Ext(60)}},
+      {"\x1b[13~", {Ext(61)}},   {"\x1b[14~", {Ext(62)}},   {"\x1b[[A", {Ext(59)}},
+      {"\x1b[[B", {Ext(60)}},    {"\x1b[[C", {Ext(61)}},    {"\x1b[[D", {Ext(62)}},
+      {"\x1b[[E", {Ext(63)}},    {"\x1b[P", {Ext(59)}},     {"\x1b[Q", {Ext(60)}},
+      {"\x1b[R", {Ext(61)}},     {"\x1b[S", {Ext(62)}},     {"\x1b[15~", {Ext(63)}},
+      {"\x1b[17~", {Ext(64)}},   {"\x1b[18~", {Ext(65)}},   {"\x1b[19~", {Ext(66)}},
+      {"\x1b[20~", {Ext(67)}},   {"\x1b[21~", {Ext(68)}},   {"\x1b[23~", {Ext(133)}},
+      {"\x1b[24~", {Ext(134)}},  {"\x1b[1;2P", {Ext(84)}},  {"\x1b[1;5P", {Ext(94)}},
+      {"\x1b[1;3P", {Ext(104)}}, {"\x1b[15;2~", {Ext(88)}}, {"\x1b[24;5~", {Ext(138)}},
+      {"\x1bO2P", {Ext(84)}},    {"\x1bO1;5Q", {Ext(95)}},  {"\x1b[25~", {Ext(86)}},
+      {"\x1b[34~", {Ext(93)}},  // rxvt, Linux: Shift-F3, Shift-F10
+  });
+}
+
+TEST(KeyDecoder, ModifiedKeys) {
+  ExpectCases({
+      {"\x1b[1;5D", {Ext(115)}},  // xterm Ctrl-Left
+      {"\x1b[1;5C", {Ext(116)}},  // xterm Ctrl-Right
+      {"\x1bOd", {Ext(115)}},     // rxvt Ctrl-Left
+      {"\x1bOc", {Ext(116)}},     // rxvt Ctrl-Right
+      {"\x1b[1;5H", {Ext(119)}},  {"\x1b[1;5F", {Ext(117)}}, {"\x1b[5;5~", {Ext(132)}},
+      {"\x1b[6;5~", {Ext(118)}},  {"\x1b[1;5A", {Ext(141)}}, {"\x1b[1;5B", {Ext(145)}},
+      {"\x1b[7^", {Ext(119)}},    {"\x1b[5^", {Ext(132)}},   {"\x1b[2$", {Ext(82)}},
+      {"\x1b[a", {Ext(72)}},      {"\x1b[d", {Ext(75)}},     {"\x1b[1;2D", {Ext(75)}},
+      {"\x1b[1;6D", {Ext(115)}},  // Shift does not change the grey keys' codes
+      {"\x1b[1;3D", {Ext(155)}},  {"\x1b[3;3~", {Ext(163)}}, {"\x1b\x1b[A", {Ext(152)}},
+      {"\x1b\x1bOD", {Ext(155)}}, {"\x1b[Z", {Ext(15)}},     {"\x1b\t", {Ext(15)}},
+      {"\x1b[9;2u", {Ext(15)}},
+  });
+}
+
+TEST(KeyDecoder, CharactersAndControls) {
+  ExpectCases({
+      {"a", {'a'}},
+      {"Z~ ", {'Z', '~', ' '}},
+      {"\r", {13}},
+      {"\n", {10}},
+      {"\t", {9}},
+      {"\x7f", {8}},
+      {"\b", {8}},
+      {"\x01", {1}},
+      {"\x0f", {15}},
+      {"\x13\x11\x16", {19, 17, 22}},
+      {"\x1a", {26}},
+      {std::string(1, '\0'), {Ext(3)}},
+      {"\xc3\xa9", {0x82}},      // é
+      {"\xe2\x94\x8c", {0xDA}},  // ┌
+      {"\xc2\xa0", {0xFF}},      // no-break space
+      {"\xe2\x82\xac", {}},      // € is not in CP437
+      {"\xe2\x98\xba", {}},      // ☺ is the glyph of 1, not Ctrl-A
+      {"\xc1\x81", {}},          // an overlong 'A'
+      {"\xed\xa0\x80", {}},      // a surrogate
+      {"\x80\xbf"
+       "a",
+       {'a'}},  // stray continuation bytes
+      {"\xc3"
+       "a",
+       {'a'}},  // a character cut short
+      {"\xff\xfe", {}},
+  });
+}
+
+TEST(KeyDecoder, AltWithLettersAndDigits) {
+  ExpectCases({
+      {"\x1bm", {Ext(50)}},
+      {"\x1bM", {Ext(50)}},
+      {"\x1bq", {Ext(16)}},
+      {"\x1bz", {Ext(44)}},
+      {"\x1b"
+       "1",
+       {Ext(120)}},
+      {"\x1b"
+       "9",
+       {Ext(128)}},
+      {"\x1b"
+       "0",
+       {Ext(129)}},
+      {"\x1b-", {Ext(130)}},
+      {"\x1b=", {Ext(131)}},
+      {"\x1b\x7f", {Ext(14)}},
+      {"\x1b\r", {Ext(28)}},
+      {"\x1b!", {}},
+      {"\x1b\xc3\xa9", {}},
+      {"\x1b[109;3u", {Ext(50)}},  // kitty Alt-m
+  });
+}
+
+TEST(KeyDecoder, CtrlCIsBreakInBothForms) {
+  ExpectCases({
+      {"\x03", {kBreak}},
+      {"\x1b[99;5u", {kBreak}},
+      {"ab\x03", {'a', 'b', kBreak}},
+  });
+}
+
+TEST(KeyDecoder, KittyProtocolKeys) {
+  ExpectCases({
+      {"\x1b[27u", {27}},
+      {"\x1b[13u", {13}},
+      {"\x1b[13;5u", {10}},
+      {"\x1b[127;5u", {127}},
+      {"\x1b[127u", {8}},
+      {"\x1b[111;5u", {15}},
+      {"\x1b[97;6u", {1}},
+      {"\x1b[9;5u", {Ext(148)}},
+      {"\x1b[27;3u", {Ext(1)}},
+      {"\x1b[57399u", {'0'}},
+      {"\x1b[57414u", {13}},
+      {"\x1b[57419u", {Ext(72)}},
+      {"\x1b[97;65u", {'a'}},    // Caps Lock reported: no change
+      {"\x1b[97;9u", {}},        // Super-a
+      {"\x1b[97;1:3u", {}},      // a release
+      {"\x1b[57441;2u", {}},     // a modifier key on its own
+      {"\x1b[27;5;111~", {15}},  // xterm modifyOtherKeys Ctrl-O
+  });
+}
+
+TEST(KeyDecoder, UnknownSequencesAndModifiersAreDroppedWhole) {
+  ExpectCases({
+      {"\x1b[99~x", {'x'}},
+      {"\x1b[1;9A", {}},
+      {"\x1b[1;7D", {}},
+      {"\x1b[1;6P", {}},
+      {"\x1b[2;1;1~", {}},
+      {"\x1b[E", {}},
+      {"\x1b[G", {}},
+      {"\x1b[I\x1b[O", {}},
+      {"\x1b[200~hi\x1b[201~", {'h', 'i'}},
+      {"\x1b[1;5Dx", {Ext(115), 'x'}},
+      {"\x1b[11111111111111111111~y", {'y'}},
+      {"\x1b[1;2;3;4;5;6;7;8;9;10A", {}},
+      {"\x1b[1 q", {}},
+      {"\x1bOy", {'9'}},
+      {"\x1bOz", {}},
+      {"\x1b[[Z", {}},
+      {"\x1b]", {}},
+  });
+}
+
+TEST(KeyDecoder, RepliesToQueriesAreNeverKeys) {
+  KeyDecoder decoder;
+  KeyQueue keys;
+  const std::string replies = "\x1b[?1u\x1b[?62;22c\x1b[12;40R\x1b[>1;10;0c\x1b[?2026;2$y";
+  DecodeBytes(decoder, reinterpret_cast<const Byte*>(replies.data()), replies.size(), 0, keys);
+  DecodeTime(decoder, 1000, keys);
+  EXPECT_EQ(ShowKeys(TakeKeys(keys)), "{}");
+  EXPECT_TRUE(decoder.keyboard_protocol_reply);
+  EXPECT_TRUE(decoder.device_attributes_reply);
+}
+
+TEST(KeyDecoder, KeysTypedAheadStayInOrder) {
+  ExpectCases({
+      {"ab\x1b[Ac\x1bOP\r\x1b[3~\x7f", {'a', 'b', Ext(72), 'c', Ext(59), 13, Ext(83), 8}},
+      {"\x1b[A\x1b[A\x1b[B", {Ext(72), Ext(72), Ext(80)}},
+  });
+}
+
+TEST(KeyDecoder, ASequenceCutByAControlIsDroppedAndTheControlKept) {
+  ExpectCases({
+      {"\x1b[1;\r", {13}},
+      {"\x1b[1;5\x1b[A", {Ext(72)}},
+      {"\x1b[2\x18"
+       "a",
+       {'a'}},  // CAN cancels
+      {"\x1bO\x1bOA", {Ext(72)}},
+  });
+}
+
+// The lone ESC, timed: bytes arrive at the given times.
+struct TimedCase {
+  std::vector<std::pair<std::int64_t, std::string>> arrivals;
+  std::int64_t settle_at;  // DecodeTime is called then
+  std::vector<int> keys;
+};
+
+TEST(KeyDecoder, LoneEscapeWaitsFiftyMilliseconds) {
+  const std::vector<TimedCase> cases = {
+      {{{0, "\x1b"}}, 49, {}},
+      {{{0, "\x1b"}}, 50, {27}},
+      {{{0, "\x1b"}, {49, "[A"}}, 200, {Ext(72)}},       // a sequence split across reads
+      {{{0, "\x1b"}, {50, "[A"}}, 200, {27, '[', 'A'}},  // Escape, then typed keys
+      {{{0, "\x1b["}, {30, "1;5"}, {60, "D"}}, 200, {Ext(115)}},
+      {{{0, "\x1b\x1b"}}, 50, {27, 27}},
+      {{{0, "\x1bO"}}, 50, {Ext(24)}},  // Alt-Shift-O
+      {{{0, "\x1b["}}, 50, {}},         // Alt-[ has no DOS code
+      {{{0, "\x1b[27u"}}, 0, {27}},     // the kitty protocol's Escape needs no wait
+      {{{0, "\xe2\x94"}}, 50, {}},
+  };
+  for (const TimedCase& c : cases) {
+    KeyDecoder decoder;
+    KeyQueue keys;
+    std::string shown;
+    for (const auto& [at, bytes] : c.arrivals) {
+      DecodeBytes(decoder, reinterpret_cast<const Byte*>(bytes.data()), bytes.size(), at, keys);
+      shown += "@" + std::to_string(at) + " " + ShowBytes(bytes) + " ";
+    }
+    DecodeTime(decoder, c.settle_at, keys);
+    EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys(c.keys))
+        << "input: " << shown << "settled at " << c.settle_at;
+  }
+}
+
+TEST(KeyDecoder, DeadlineIsFiftyMillisecondsAfterTheLastByte) {
+  KeyDecoder decoder;
+  KeyQueue keys;
+  EXPECT_EQ(DecoderDeadline(decoder), ConsoleBackend::kForever);
+  const Byte esc = 0x1B;
+  DecodeBytes(decoder, &esc, 1, 1000, keys);
+  EXPECT_EQ(DecoderDeadline(decoder), 1050);
+}
+
+}  // namespace
