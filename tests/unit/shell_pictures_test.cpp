@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/menu_items.h"
+#include "display/console.h"
 #include "display/cp437.h"
 #include "memory_backend.h"
+#include "shell/main_menu.h"
 #include "shell/pictures.h"
 
 namespace {
@@ -82,16 +83,19 @@ TEST(Pictures, TitleIsTheMenuWithTheEscapeHint) {
   EXPECT_EQ(Attributes(kMenu, 22, 33, 51), Repeat("0F", 19));
 }
 
+// The first drawing of the menu over the menu picture changes no cell.
 TEST(Pictures, MenuShowsTheItemsAsTheMenuDrawsThemWithTheFirstHighlighted) {
-  for (const TextMemory* cells : {&kTitle, &kMenu}) {
-    for (int item = 0; item < 3; ++item) {
-      std::string text(MenuItems[static_cast<std::size_t>(item)].view());
-      std::string shown;
-      for (int x = 31; x <= 52; ++x) shown += static_cast<char>(CharacterAt(*cells, x, 17 + item));
-      EXPECT_EQ(shown, text) << "row " << 17 + item;
-      EXPECT_EQ(Attributes(*cells, 17 + item, 31, 52), Repeat(item == 0 ? "4C" : "0C", 22));
-    }
+  MemoryBackend backend;
+  StartConsole(backend);
+  CopyToScreen(MenuScreen);
+  DrawMenu(kArtist);
+  for (int y = 17; y <= 19; ++y) {
+    EXPECT_EQ(RowText(kMenu, y), RowText(ScreenCells(), y));
+    EXPECT_EQ(Attributes(kMenu, y, 1, 80), Attributes(ScreenCells(), y, 1, 80));
   }
+  EXPECT_TRUE(ScreenCells() == kMenu);
+  EXPECT_EQ(RowText(kMenu, 17, 31, 52), "  apply as an artist  ");
+  EXPECT_EQ(Attributes(kTitle, 17, 31, 52), Repeat("4C", 22));
 }
 
 // Rows 16 to 23 hold the frame, the items and the hint and nothing else; the question window
