@@ -26,7 +26,7 @@ struct FileLine {
 
 template <std::size_t N>
 consteval FileLine Line(const char (&utf8)[N], int slot = kNoAnswer) {
-  const auto converted = Cp437(utf8);
+  const auto converted = cp437::Encode(utf8);
   if (converted.size() > kLineTextSize) throw "a file line's fixed text is too long";
   FileLine line{{}, slot};
   for (std::size_t i = 0; i < converted.size(); ++i) line.text.bytes[i] = converted.bytes[i];

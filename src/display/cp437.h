@@ -72,9 +72,10 @@ struct Text {
   constexpr std::size_t size() const { return length; }
 };
 
-namespace detail {
+// The conversion behind Cp437(), for compile-time helpers that build on it (clang does not take
+// a consteval call on a parameter of another consteval function).
 template <std::size_t N>
-consteval Text<N> Convert(const char (&utf8)[N]) {
+constexpr Text<N> Encode(const char (&utf8)[N]) {
   Text<N> out;
   std::size_t i = 0;
   while (i + 1 < N) {  // the last byte is the literal's terminating zero
@@ -106,7 +107,6 @@ consteval Text<N> Convert(const char (&utf8)[N]) {
   }
   return out;
 }
-}  // namespace detail
 
 }  // namespace cp437
 
@@ -114,5 +114,5 @@ consteval Text<N> Convert(const char (&utf8)[N]) {
 // time; a character that CP437 lacks stops the build.
 template <std::size_t N>
 consteval cp437::Text<N> Cp437(const char (&utf8)[N]) {
-  return cp437::detail::Convert(utf8);
+  return cp437::Encode(utf8);
 }
