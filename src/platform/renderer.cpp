@@ -75,7 +75,7 @@ std::size_t AppendHorizontalMove(int from, int to, char* out) {
       if (from - to < static_cast<int>(relative_size))
         relative_size = AppendRepeated('\b', from - to, relative);
     }
-    if (relative_size < best_size) return AppendText({relative, relative_size}, out);
+    if (relative_size <= best_size) return AppendText({relative, relative_size}, out);
   }
   return AppendText({best, best_size}, out);
 }

@@ -1,0 +1,404 @@
+// The renderer, without a terminal: its bytes are played into a small model of a terminal (the
+// cursor, autowrap at the right margin, the SGR colours, UTF-8 glyphs), and what the model
+// shows must be the console's screen, cell for cell and colour for colour. Other tests pin the
+// exact bytes of small changes, the cursor moves and the colour codes of each depth.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display/cp437.h"
+#include "memory_backend.h"
+#include "platform/renderer.h"
+
+namespace {
+
+// A model terminal: as many columns as asked and 25 rows.
+struct ModelTerminal {
+  struct ModelCell {
+    char32_t glyph = U'?';
+    std::string foreground = "default";
+    std::string background = "default";
+  };
+  explicit ModelTerminal(int columns_) : columns(columns_), cells(25 * columns_) {}
+  int columns;
+  std::vector<ModelCell> cells;
+  int column = 1;
+  int row = 1;
+  bool wrap_pending = false;
+  std::string foreground = "default";
+  std::string background = "default";
+  std::vector<std::string> errors;
+
+  void Play(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const auto c = static_cast<unsigned char>(bytes[i]);
+      if (c == 0x1B) {
+        i = Escape(bytes, i);
+        continue;
+      }
+      ++i;
+      if (c == '\r') {
+        column = 1;
+        wrap_pending = false;
+      } else if (c == '\n') {
+        if (row == 25) errors.push_back("line feed on the last row scrolls");
+        row = std::min(row + 1, 25);
+      } else if (c == '\b') {
+        if (wrap_pending) errors.push_back("backspace with a wrap pending");
+        column = std::max(column - 1, 1);
+      } else if (c < 0x20) {
+        errors.push_back("control byte " + std::to_string(c));
+      } else {
+        char32_t glyph = c;
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        glyph = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        for (; extra > 0 && i < bytes.size(); --extra, ++i)
+          glyph = (glyph << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+        Print(glyph);
+      }
+    }
+  }
+
+  void Print(char32_t glyph) {
+    if (wrap_pending) {
+      errors.push_back("a character wraps to the next line");
+      column = 1;
+      row = std::min(row + 1, 25);
+      wrap_pending = false;
+    }
+    if (column > columns) {
+      errors.push_back("a character beyond the last column");
+      return;
+    }
+    ModelCell& cell = cells[static_cast<std::size_t>((row - 1) * columns + column - 1)];
+    cell = ModelCell{glyph, foreground, background};
+    if (column == columns)
+      wrap_pending = true;
+    else
+      ++column;
+  }
+
+  std::size_t Escape(std::string_view bytes, std::size_t i) {
+    if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+      errors.push_back("an escape that is not CSI");
+      return i + 2;
+    }
+    std::size_t j = i + 2;
+    std::string params;
+    while (j < bytes.size() && (bytes[j] < 0x40 || bytes[j] > 0x7E)) params += bytes[j++];
+    const char final = j < bytes.size() ? bytes[j] : '?';
+    std::vector<int> n;
+    std::string field;
+    for (char ch : params + ";") {
+      if (ch == ';') {
+        n.push_back(field.empty() ? -1 : std::stoi(field));
+        field.clear();
+      } else if (ch >= '0' && ch <= '9') {
+        field += ch;
+      }
+    }
+    auto arg = [&](std::size_t k, int fallback) {
+      return k < n.size() && n[k] > 0 ? n[k] : fallback;
+    };
+    if (params.starts_with("?2026")) return j + 1;
+    wrap_pending = false;
+    switch (final) {
+      case 'H':
+        row = arg(0, 1);
+        column = arg(1, 1);
+        break;
+      case 'A':
+        row -= arg(0, 1);
+        break;
+      case 'B':
+        row += arg(0, 1);
+        break;
+      case 'C':
+        column += arg(0, 1);
+        break;
+      case 'D':
+        column -= arg(0, 1);
+        break;
+      case 'G':
+        column = arg(0, 1);
+        break;
+      case 'd':
+        row = arg(0, 1);
+        break;
+      case 'm':
+        Sgr(n);
+        break;
+      default:
+        errors.push_back("CSI " + params + final);
+    }
+    if (row < 1 || row > 25 || column < 1 || column > columns)
+      errors.push_back("cursor off the screen at CSI " + params + final);
+    return j + 1;
+  }
+
+  void Sgr(const std::vector<int>& n) {
+    for (std::size_t k = 0; k < n.size(); ++k) {
+      const int p = n[k];
+      if (p == 38 || p == 48) {
+        std::string& target = p == 38 ? foreground : background;
+        if (n[k + 1] == 2) {
+          target = "rgb(" + std::to_string(n[k + 2]) + "," + std::to_string(n[k + 3]) + "," +
+                   std::to_string(n[k + 4]) + ")";
+          k += 4;
+        } else {
+          target = "256:" + std::to_string(n[k + 2]);
+          k += 2;
+        }
+      } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) {
+        foreground = "ansi:" + std::to_string(p >= 90 ? p - 82 : p - 30);
+      } else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) {
+        background = "ansi:" + std::to_string(p >= 100 ? p - 92 : p - 40);
+      } else {
+        errors.push_back("SGR " + std::to_string(p));
+      }
+    }
+  }
+};
+
+std::string Rgb(const Palette& palette, int text_colour) {
+  const std::size_t reg = kTextColourRegister[static_cast<std::size_t>(text_colour)];
+  return "rgb(" + std::to_string(ComponentTo8Bit(palette[3 * reg])) + "," +
+         std::to_string(ComponentTo8Bit(palette[3 * reg + 1])) + "," +
+         std::to_string(ComponentTo8Bit(palette[3 * reg + 2])) + ")";
+}
+
+// The rows where the model differs from the screen, as "row N: shown | wanted" lines, with the
+// colours of the first cell that differs.
+std::string Differences(const ModelTerminal& t, const TextMemory& cells, const Palette& palette) {
+  std::string out;
+  for (int row = 1; row <= 25; ++row) {
+    std::string shown, wanted, colours;
+    for (int column = 1; column <= 80; ++column) {
+      const auto& m = t.cells[static_cast<std::size_t>((row - 1) * t.columns + column - 1)];
+      const Cell& c = cells[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
+      char utf8[4];
+      shown += std::string(utf8, cp437::ToUtf8(static_cast<Byte>(cp437::FromUnicode(m.glyph) < 0
+                                                                     ? '?'
+                                                                     : cp437::FromUnicode(m.glyph)),
+                                               utf8));
+      wanted += std::string(utf8, cp437::ToUtf8(c.character, utf8));
+      const bool blank = c.character == ' ' || c.character == 0 || c.character == 0xFF;
+      const char32_t expected_glyph = c.character == 0 ? U' ' : cp437::kToUnicode[c.character];
+      const std::string fg = Rgb(palette, c.attribute & 0x0F);
+      const std::string bg = Rgb(palette, (c.attribute >> 4) & 7);
+      if (colours.empty() &&
+          (m.glyph != expected_glyph || m.background != bg || (!blank && m.foreground != fg)))
+        colours = " first at column " + std::to_string(column) + ": shown " + m.foreground +
+                  " on " + m.background + ", wanted " + fg + " on " + bg;
+    }
+    if (!colours.empty())
+      out += "row " + std::to_string(row) + ": " + shown + " | " + wanted + colours + "\n";
+  }
+  return out;
+}
+
+struct Rig {
+  explicit Rig(int columns) : terminal(columns) {
+    renderer.terminal_columns = columns;
+    InvalidateRenderer(renderer);
+  }
+  ModelTerminal terminal;
+  Renderer renderer;
+  std::size_t Present(const TextMemory& cells, const Palette& palette, int column, int row) {
+    RenderScreen(renderer, ScreenView{cells, column, row, palette});
+    terminal.Play(renderer.Frame());
+    return renderer.Frame().size();
+  }
+};
+
+void ExpectShows(const Rig& rig, const TextMemory& cells, const Palette& palette, int column,
+                 int row, const std::string& step) {
+  EXPECT_EQ(Differences(rig.terminal, cells, palette), "") << step;
+  EXPECT_EQ(rig.terminal.errors, std::vector<std::string>{}) << step;
+  EXPECT_EQ(rig.terminal.column, column) << step;
+  EXPECT_EQ(rig.terminal.row, row) << step;
+}
+
+TextMemory BlankScreen(Byte attribute = 0x07) {
+  TextMemory cells;
+  cells.fill(Cell{' ', attribute});
+  return cells;
+}
+
+void Put(TextMemory& cells, int column, int row, std::string_view text, Byte attribute) {
+  for (char ch : text) {
+    cells[static_cast<std::size_t>((row - 1) * 80 + column - 1)] =
+        Cell{static_cast<Byte>(ch), attribute};
+    ++column;
+  }
+}
+
+// Random screens, palette steps and cursor places, one after another, in a terminal of exactly
+// 80 columns (a wrap is pending after column 80) and in a wider one.
+TEST(Renderer, TheModelTerminalShowsEveryScreenOfARandomRun) {
+  for (int columns : {80, 100}) {
+    std::mt19937 random(columns);
+    Rig rig(columns);
+    TextMemory cells = BlankScreen();
+    Palette palette = VgaTextModePalette();
+    for (int step = 0; step < 300; ++step) {
+      const int kind = static_cast<int>(random() % 4);
+      if (kind == 0) {  // a few cells
+        for (int k = static_cast<int>(random() % 12); k > 0; --k)
+          cells[random() % cells.size()] =
+              Cell{static_cast<Byte>(random()), static_cast<Byte>(random())};
+      } else if (kind == 1) {  // a run of text along a row, some at the right margin
+        const int row = static_cast<int>(random() % 25) + 1;
+        const int column = static_cast<int>(random() % 80) + 1;
+        const Byte attribute = static_cast<Byte>(random());
+        for (int c = column; c <= std::min(80, column + static_cast<int>(random() % 30)); ++c)
+          cells[static_cast<std::size_t>((row - 1) * 80 + c - 1)] =
+              Cell{static_cast<Byte>('a' + random() % 26), attribute};
+      } else if (kind == 2) {  // a fade step
+        for (Byte& v : palette) v = v > 0 ? static_cast<Byte>(v - 1) : 0;
+        if (step % 50 == 0) palette = VgaTextModePalette();
+      } else {  // a whole new picture
+        for (Cell& cell : cells)
+          cell = Cell{static_cast<Byte>(random()),
+                      static_cast<Byte>(random() % 3 == 0 ? random() : 0x07)};
+      }
+      const int column = static_cast<int>(random() % 80) + 1;
+      const int row = static_cast<int>(random() % 25) + 1;
+      rig.Present(cells, palette, column, row);
+      ExpectShows(rig, cells, palette, column, row,
+                  std::to_string(columns) + " columns, step " + std::to_string(step));
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST(Renderer, AnUnchangedScreenSendsNothing) {
+  Rig rig(80);
+  const TextMemory cells = BlankScreen();
+  const Palette palette = VgaTextModePalette();
+  rig.Present(cells, palette, 1, 1);
+  EXPECT_EQ(rig.Present(cells, palette, 1, 1), 0u);
+}
+
+// Exact bytes after a first frame of grey on black (a dot in the corner) with the cursor at
+// column 1 of row 1.
+TEST(Renderer, SmallChangesTakeTheShortestBytes) {
+  struct Change {
+    std::string what;
+    int column, row;
+    std::string text;
+    Byte attribute;
+    int cursor_column, cursor_row;
+    std::string bytes;
+  };
+  const std::vector<Change> changes = {
+      {"one character where the cursor is", 1, 1, "x", 0x07, 2, 1, "x"},
+      {"one character further on, cursor back", 5, 1, "x", 0x07, 1, 1, "\x1b[4Cx\r"},
+      {"a character two rows down", 1, 3, "x", 0x07, 2, 3, "\n\nx"},
+      {"a character far away", 40, 20, "x", 0x07, 41, 20, "\x1b[20;40Hx"},
+      {"a new foreground", 1, 1, "x", 0x0C, 2, 1, "\x1b[38;2;255;85;85mx"},
+      {"a new background under a blank", 1, 1, " ", 0x40, 2, 1, "\x1b[48;2;170;0;0m "},
+      {"two words with a gap of one unchanged cell", 1, 1, "a b", 0x07, 4, 1, "a b"},
+      {"the last cell", 80, 25, "x", 0x07, 1, 1, "\x1b[25;80Hx\x1b[H"},
+  };
+  for (const Change& c : changes) {
+    Rig rig(80);
+    TextMemory cells = BlankScreen();
+    Put(cells, 1, 25, ".", 0x07);  // so the first frame sets the foreground too
+    const Palette palette = VgaTextModePalette();
+    rig.Present(cells, palette, 1, 1);
+    Put(cells, c.column, c.row, c.text, c.attribute);
+    rig.Present(cells, palette, c.cursor_column, c.cursor_row);
+    std::string shown;
+    for (char ch : rig.renderer.Frame())
+      shown += ch == '\x1b' ? std::string("ESC") : std::string(1, ch);
+    std::string wanted;
+    for (char ch : c.bytes) wanted += ch == '\x1b' ? std::string("ESC") : std::string(1, ch);
+    EXPECT_EQ(shown, wanted) << c.what;
+  }
+}
+
+TEST(Renderer, CursorMoves) {
+  struct Move {
+    int from_column, from_row, column, row;
+    std::string bytes;
+  };
+  const std::vector<Move> moves = {
+      {0, 0, 1, 1, "\x1b[H"},     {0, 0, 1, 7, "\x1b[7H"}, {0, 0, 9, 1, "\x1b[;9H"},
+      {0, 0, 9, 7, "\x1b[7;9H"},  {5, 3, 6, 3, "\x1b[C"},  {5, 3, 15, 3, "\x1b[10C"},
+      {5, 3, 4, 3, "\b"},         {9, 3, 5, 3, "\x1b[4D"}, {20, 3, 5, 3, "\x1b[5G"},
+      {40, 3, 25, 3, "\x1b[15D"}, {5, 3, 1, 3, "\r"},      {5, 3, 5, 4, "\n"},
+      {5, 3, 1, 4, "\n\r"},       {5, 3, 5, 2, "\x1b[A"},  {0, 3, 7, 3, "\x1b[7G"},
+      {0, 3, 1, 4, "\n\r"},       {81, 3, 1, 4, "\n\r"},   {5, 1, 5, 24, "\x1b[23B"},
+      {5, 20, 5, 2, "\x1b[2d"},
+  };
+  for (const Move& m : moves) {
+    char out[64];
+    const std::size_t size = AppendCursorMove(m.from_column, m.from_row, m.column, m.row, out);
+    EXPECT_EQ(std::string(out, size), m.bytes)
+        << "from " << m.from_column << "," << m.from_row << " to " << m.column << "," << m.row;
+  }
+}
+
+TEST(Renderer, TheSixteenTextColoursAtEachDepth) {
+  const Palette palette = VgaTextModePalette();
+  const std::vector<std::uint32_t> xterm256 = {16,  19, 34, 37, 124, 127, 130, 248,
+                                               240, 63, 83, 87, 203, 207, 227, 231};
+  const std::vector<std::string> sgr16 = {"30", "34", "32", "36", "31", "35", "33", "37",
+                                          "90", "94", "92", "96", "91", "95", "93", "97"};
+  for (int c = 0; c < 16; ++c) {
+    const Byte* rgb = &palette[3 * kTextColourRegister[static_cast<std::size_t>(c)]];
+    EXPECT_EQ(ColourCode(ColourDepth::k256, rgb[0], rgb[1], rgb[2]),
+              xterm256[static_cast<std::size_t>(c)])
+        << "colour " << c;
+    char out[32];
+    const std::uint32_t code16 = ColourCode(ColourDepth::k16, rgb[0], rgb[1], rgb[2]);
+    EXPECT_EQ(std::string(out, AppendColourParams(ColourDepth::k16, code16, false, out)),
+              sgr16[static_cast<std::size_t>(c)])
+        << "colour " << c;
+  }
+  EXPECT_EQ(ColourCode(ColourDepth::kTrueColour, 0x2A, 0x15, 0x00), 0xAA5500u);
+  EXPECT_EQ(ColourCode(ColourDepth::kTrueColour, 0x3F, 0x3F, 0x3F), 0xFFFFFFu);
+}
+
+// A fade step changes the colour of every visible cell; blanks on a background that stays black
+// are not sent again.
+TEST(Renderer, AFadeStepRepaintsOnlyWhatLooksDifferent) {
+  Rig rig(80);
+  TextMemory cells = BlankScreen();
+  Put(cells, 10, 5, "quindle", 0x0C);
+  Palette palette = VgaTextModePalette();
+  rig.Present(cells, palette, 1, 1);
+  for (Byte& v : palette) v = static_cast<Byte>(v / 2);
+  rig.Present(cells, palette, 1, 1);
+  EXPECT_EQ(std::string(rig.renderer.Frame()), "\x1b[5;10H\x1b[38;2;125;40;40mquindle\x1b[H");
+  ExpectShows(rig, cells, palette, 1, 1, "after the step");
+}
+
+TEST(Renderer, LargeFramesAreSynchronizedSmallOnesNot) {
+  Rig rig(80);
+  TextMemory cells = BlankScreen();
+  const Palette palette = VgaTextModePalette();
+  rig.Present(cells, palette, 1, 1);
+  const std::string_view first = rig.renderer.Frame();
+  EXPECT_TRUE(first.starts_with("\x1b[?2026h"));
+  EXPECT_TRUE(first.ends_with("\x1b[?2026l"));
+  Put(cells, 1, 1, "x", 0x07);
+  rig.Present(cells, palette, 1, 1);
+  EXPECT_FALSE(rig.renderer.Frame().starts_with("\x1b[?2026h"));
+}
+
+TEST(Renderer, TheBlinkBitIsIgnored) {
+  Rig rig(80);
+  TextMemory cells = BlankScreen();
+  Put(cells, 1, 1, "x", 0x8F);
+  const Palette palette = VgaTextModePalette();
+  rig.Present(cells, palette, 1, 1);
+  Put(cells, 1, 1, "x", 0x0F);
+  EXPECT_EQ(rig.Present(cells, palette, 1, 1), 0u);
+}
+
+}  // namespace
