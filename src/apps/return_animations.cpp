@@ -1,6 +1,124 @@
-// Placeholder until the return animations are written.
+// The return animations: after a form, the four reason lines scroll up out of the question
+// window, which is left blank, and the menu items come back one after another from the right
+// along row 19. Item 1 slides in and steps up to row 18; item 2 slides in and both step up, item
+// 1 to row 17 and item 2 to row 18; item 3 slides in and stays. The chosen item is highlighted
+// throughout, so the screen at the end is the menu as DrawMenu draws it for that item.
+#include "apps/animation_tables.h"
 #include "apps/animations.h"
+#include "apps/answers.h"
+#include "apps/menu_items.h"
+#include "apps/slides.h"
+#include "display/console.h"
 
-void ArtistReturnAnimation() {}
-void CoderReturnAnimation() {}
-void DistroReturnAnimation() {}
+namespace {
+
+constexpr int kWindowColumn = 25;
+constexpr int kWindowTopRow = 17;
+constexpr int kWindowBottomRow = 23;
+constexpr int kFirstReasonSlot = 10;
+constexpr int kReasonLines = 4;
+constexpr unsigned kScrollWait = 40;
+constexpr int kTopRow = 17;
+constexpr int kMiddleRow = 18;
+
+void BlankWindowRow(int row) {
+  SetCursor(kWindowColumn, row);
+  WriteText(kBlanks);
+}
+
+// Reason line `line` (1 to 4) on a freshly blanked row, "-" and the answer.
+void WriteReasonLine(int line, int row) {
+  BlankWindowRow(row);
+  SetCursor(kWindowColumn, row);
+  WriteChar('-');
+  WriteText(Answers[static_cast<std::size_t>(kFirstReasonSlot + line - 1)]);
+}
+
+// The reason lines go up one row per wait until the window is blank; they keep the foreground
+// the form left current.
+void ScrollReasonLinesOut() {
+  SetBackground(kNormalBackground);
+  for (int row = kWindowTopRow; row <= kWindowBottomRow; ++row) BlankWindowRow(row);
+  for (int line = 1; line <= kReasonLines; ++line) WriteReasonLine(line, kTopRow + line);
+  for (int step = 1; step <= 5; ++step) {
+    Delay(kScrollWait);
+    for (int line = step; line <= kReasonLines; ++line)
+      WriteReasonLine(line, kTopRow + line - step);
+    BlankWindowRow(kTopRow + kReasonLines + 1 - step);
+  }
+}
+
+// After one wait, `text` in `background` from column 31 of `row`.
+void WriteAfterWait(int row, int background, std::string_view text) {
+  SetCursor(kMenuItemColumn, row);
+  Delay(kFrameWait);
+  SetBackground(background);
+  WriteText(text);
+}
+
+// Item 1 steps up from row 19 to row 18: for one wait it shows on both.
+void ArtistItemStepsUp(int background) {
+  WriteAfterWait(kMiddleRow, background, ItemText(kArtist));
+  WriteAfterWait(kLaneRow, kNormalBackground, kBlanks.substr(0, kMenuItemLength));
+}
+
+// Item 2, just come in, is drawn once more where it stands.
+void HoldCoderItem() {
+  SetCursor(kMenuItemColumn, kLaneRow);
+  Delay(kFrameWait);
+  WriteText(ItemText(kCoder));
+}
+
+void HoldDistroItem() {
+  SetCursor(kMenuItemColumn, kLaneRow);
+  Delay(kFrameWait);
+  WriteText(ItemText(kDistro));
+}
+
+}  // namespace
+
+void ArtistReturnAnimation() {
+  ScrollReasonLinesOut();
+  SetForeground(kItemForeground);
+  ErasingSlideIn(kArtist);
+  ArtistItemStepsUp(kHighlightBackground);
+  PlainSlideIn(kCoder);
+  HoldCoderItem();
+  WriteAfterWait(kTopRow, kHighlightBackground, ItemText(kArtist));
+  WriteAfterWait(kMiddleRow, kNormalBackground, ItemText(kCoder));
+  SetCursor(kMenuItemColumn, kLaneRow);
+  Delay(kFrameWait);
+  WriteText(kBlanks.substr(0, kMenuItemLength));
+  PlainSlideIn(kDistro);
+  HoldDistroItem();
+}
+
+void CoderReturnAnimation() {
+  ScrollReasonLinesOut();
+  SetForeground(kItemForeground);
+  PlainSlideIn(kArtist);
+  ArtistItemStepsUp(kNormalBackground);
+  ErasingSlideIn(kCoder);
+  WriteAfterWait(kTopRow, kNormalBackground, ItemText(kArtist));
+  WriteAfterWait(kMiddleRow, kHighlightBackground, ItemText(kCoder));
+  // Back to black for the blanks and for item 3, which comes in in normal colours.
+  WriteAfterWait(kLaneRow, kNormalBackground, kBlanks.substr(0, kMenuItemLength + 4));
+  PlainSlideIn(kDistro);
+  HoldDistroItem();
+}
+
+void DistroReturnAnimation() {
+  ScrollReasonLinesOut();
+  SetForeground(kItemForeground);
+  PlainSlideIn(kArtist);
+  ArtistItemStepsUp(kNormalBackground);
+  PlainSlideIn(kCoder);
+  WriteAfterWait(kTopRow, kNormalBackground, ItemText(kArtist));
+  WriteAfterWait(kMiddleRow, kNormalBackground, ItemText(kCoder));
+  SetCursor(kMenuItemColumn, kLaneRow);
+  Delay(kFrameWait);
+  WriteText(kBlanks.substr(0, kMenuItemLength + 4));
+  ErasingSlideIn(kDistro);
+  // The animation ends with the highlight colours current, the cursor after the last erase.
+  SetBackground(kHighlightBackground);
+}

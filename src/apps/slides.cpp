@@ -1,0 +1,95 @@
+// The four slides along row 19 and the texts their frames write, taken from the item texts and
+// the lengths in animation_tables.h.
+#include "apps/slides.h"
+
+#include <cstddef>
+
+#include "apps/animation_tables.h"
+#include "apps/menu_items.h"
+#include "display/console.h"
+
+namespace {
+
+std::size_t Index(ApplicationKind item) { return static_cast<std::size_t>(item - 1); }
+
+std::size_t Step(int column, int first) { return static_cast<std::size_t>((column - first) / 2); }
+
+// The text of a leaving frame whose first character stands at `column`.
+void WriteLeavingForm(ApplicationKind item, int column, int first_cut, bool erasing) {
+  if (column < first_cut) {
+    WriteText(ItemText(item));
+  } else if (erasing) {
+    WriteItemPrefix(item, kErasingCutLengths[Index(item)][Step(column, first_cut)]);
+  } else {
+    WriteItemPrefix(item, kPlainCutLengths[Index(item)][Step(column, first_cut)]);
+  }
+}
+
+// The text of an entering frame whose first character stands at `column`.
+void WriteEnteringForm(ApplicationKind item, int column) {
+  if (column >= kLastEnteringCutColumn) {
+    WriteItemPrefix(item, kEnteringLengths[Index(item)][Step(kFirstEnteringColumn, column)]);
+  } else if (item == kCoder && column == kCoderShiftedColumn) {
+    WriteText(kCoderShiftedText);
+  } else {
+    WriteText(ItemText(item));
+  }
+}
+
+}  // namespace
+
+std::string_view ItemText(ApplicationKind item) { return MenuItems[Index(item)]; }
+
+void WriteItemPrefix(ApplicationKind item, int length) {
+  if (length == 1)
+    WriteChar(static_cast<Byte>(ItemText(item)[0]));
+  else
+    WriteText(ItemText(item).substr(0, static_cast<std::size_t>(length)));
+}
+
+void PlainSlide(ApplicationKind item, int from) {
+  for (int x = from + 2; x <= kLastLeavingColumn; x += 2) {
+    SetCursor(x, kLaneRow);
+    Delay(kFrameWait);
+    WriteLeavingForm(item, x, kFirstPlainCutColumn, false);
+  }
+}
+
+void ErasingSlide(ApplicationKind item, int from, int background) {
+  for (int p = from; p + 2 <= kLastLeavingColumn; p += 2) {
+    SetBackground(kNormalBackground);
+    SetCursor(p, kLaneRow);
+    WriteText(kBlanks.substr(0, 2));
+    Delay(kFrameWait);
+    SetBackground(background);
+    WriteLeavingForm(item, p + 2, kFirstErasingCutColumn, true);
+  }
+}
+
+void ClosingErase() {
+  SetBackground(kNormalBackground);
+  SetCursor(kLastLeavingColumn, kLaneRow);
+  WriteText(kBlanks.substr(0, 2));
+}
+
+void PlainSlideIn(ApplicationKind item) {
+  for (int x = kFirstEnteringColumn; x >= kMenuItemColumn; x -= 2) {
+    SetCursor(x, kLaneRow);
+    Delay(kFrameWait);
+    WriteEnteringForm(item, x);
+  }
+}
+
+void ErasingSlideIn(ApplicationKind item) {
+  for (int x = kFirstEnteringColumn; x >= kMenuItemColumn; x -= 2) {
+    SetCursor(x, kLaneRow);
+    Delay(kFrameWait);
+    SetBackground(kHighlightBackground);
+    WriteEnteringForm(item, x);
+    // Once the frame before was the full text, it ended two columns further right, in red.
+    if (x + 2 < kLastEnteringCutColumn) {
+      SetBackground(kNormalBackground);
+      WriteText(kBlanks.substr(0, 2));
+    }
+  }
+}
