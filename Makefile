@@ -19,5 +19,9 @@ run: build
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j 4
 
+bench: build
+	@cmake --build $(BUILD) --target terminal_bench
+	@./$(BUILD)/terminal_bench ./$(BUILD)/quindle-apply
+
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

@@ -1,0 +1,4 @@
+# `make bench`: the terminal output benchmark (bytes per present against the ideal, and the CPU
+# time of a scripted run of the program). Not part of the default build.
+add_executable(terminal_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/terminal_bench.cpp)
+target_link_libraries(terminal_bench PRIVATE quindle_platform util)
