@@ -22,14 +22,14 @@ inline constexpr Byte kNormal = 0x0C;
 inline constexpr Byte kHighlight = 0x4C;
 
 // The menu picture without its items: decorations around the question window (rows 1 to 16,
-// 24 and 25, and rows 17, 18 and 20 to 23 left and right of columns 25 to 62), and blanks
-// elsewhere; row 19 holds nothing but blanks.
+// 24 and 25, and rows 17 to 23 left and right of columns 25 to 62), and blanks elsewhere; row 19
+// holds nothing from column 25 on.
 inline ScreenImage BareMenuPicture() {
   ScreenImage image{80, 25, 4000, {}};
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const bool window = row >= 17 && row <= 23 && column >= 25 && column <= 62;
-      const bool decorated = !window && row != 19;
+      const bool decorated = !window && !(row == 19 && column >= 25);
       const auto i = static_cast<std::size_t>(2 * ((row - 1) * 80 + column - 1));
       image.cells[i] = decorated ? static_cast<Byte>(0xB0 + (row + column) % 3) : ' ';
       image.cells[i + 1] = decorated ? static_cast<Byte>(0x01 + row % 6) : 0x07;
