@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Signals from outside: SIGTERM, SIGINT, SIGQUIT and SIGHUP end the program with status
+# 128 + the signal and a crash signal with the signal itself, each after the terminal is given
+# back (its settings as before, colours reset, cursor shown). SIGTSTP gives the terminal back
+# and stops; SIGCONT takes it again and draws the whole screen anew. A terminal that goes away
+# ends the program at once.
+source "$(dirname "$0")/terminal_lib.sh" "$1"
+
+expect_restored_after() {
+  local what=$1
+  expect_settings_restored
+  [ "$(pane_flag cursor_flag)" = 1 ] || fail "$what: the cursor is hidden after the end"
+  output_tail 300 | grep -q 'ESC\[0m' || fail "$what: colours not reset at the end: $(output_tail 60)"
+}
+
+for signal in TERM:143 INT:130 QUIT:131 HUP:129 SEGV:139 ABRT:134; do
+  name=${signal%%:*}
+  expected=${signal##*:}
+  start_program 80 25
+  wait_for_menu
+  pid=$(program_pid)
+  [ -n "$pid" ] || fail "no program process"
+  kill -s "$name" "$pid"
+  status=$(wait_status 10)
+  [ "$status" = "$expected" ] || fail "SIG$name: status $status, not $expected"
+  expect_restored_after "SIG$name"
+done
+
+# Stop and continue, the program a job of a shell with job control.
+JOB_CONTROL=1 start_program 80 25
+wait_for_menu
+pid=$(program_pid)
+kill -s TSTP "$pid"
+for _ in $(seq 100); do
+  [ -f "$WORK/stopped" ] && break
+  sleep 0.05
+done
+[ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] || fail "SIGTSTP did not stop the program"
+[ "$(stty -a -F "$(pane_tty)")" = "$(cat "$WORK/stty-before")" ] ||
+  fail "terminal settings while stopped differ from before the start"
+output_tail 40 | grep -q 'ESC\[0m' || fail "colours not reset on the stop"
+# Something else draws over the screen meanwhile.
+printf '\033[H\033[2Jsomething else' >"$(pane_tty)"
+wait_for "something else" 5
+echo >"$WORK/resume"
+wait_for "apply as an artist" 5
+screen | grep -q "something else" && fail "the screen was not drawn anew on continuing"
+stty -a -F "$(pane_tty)" | grep -q -- "-icanon" || fail "raw mode not taken back on continuing"
+t send-keys -t e2e Down
+sleep 0.3
+t send-keys -t e2e Escape
+status=$(wait_status 10)
+[ "$status" = 0 ] || fail "after a stop, Escape ended the program with status $status"
+expect_restored_after "stop and continue"
+
+# The terminal goes away: the pane is killed under the program.
+PRELUDE="trap '' HUP" start_program 80 25
+wait_for_menu
+pid=$(program_pid)
+t kill-pane -t e2e
+for _ in $(seq 40); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "the program goes on without its terminal"; }
+status=$(cat "$STATUS" 2>/dev/null)
+[ "$status" = 129 ] || fail "without its terminal the program ended with status '$status'"
+exit 0
