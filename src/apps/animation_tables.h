@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "display/cp437.h"
@@ -43,6 +44,19 @@ inline constexpr std::array<std::array<std::uint8_t, 9>, 3> kEnteringLengths = {
     {4, 6, 8, 10, 12, 13, 15, 18, 20},
     {4, 6, 8, 10, 12, 13, 15, 18, 20},
 }};
+
+// No leaving form runs past column 80, no entering form past column 78.
+template <std::size_t N>
+consteval bool FormsEndBy(const std::array<std::array<std::uint8_t, N>, 3>& lengths, int first,
+                          int step, int last_column) {
+  for (const auto& item : lengths)
+    for (std::size_t i = 0; i < N; ++i)
+      if (first + step * static_cast<int>(i) + item[i] - 1 > last_column) return false;
+  return true;
+}
+static_assert(FormsEndBy(kPlainCutLengths, kFirstPlainCutColumn, 2, 80));
+static_assert(FormsEndBy(kErasingCutLengths, kFirstErasingCutColumn, 2, 80));
+static_assert(FormsEndBy(kEnteringLengths, kFirstEnteringColumn, -2, 78));
 
 // Item 2 as it is drawn at column 37 while it comes in: two blanks before the words, four after.
 inline constexpr int kCoderShiftedColumn = 37;

@@ -14,15 +14,16 @@ std::size_t Index(ApplicationKind item) { return static_cast<std::size_t>(item -
 
 std::size_t Step(int column, int first) { return static_cast<std::size_t>((column - first) / 2); }
 
-// The text of a leaving frame whose first character stands at `column`.
-void WriteLeavingForm(ApplicationKind item, int column, int first_cut, bool erasing) {
-  if (column < first_cut) {
+// The text of a leaving frame whose first character stands at `column`: the full text, or from
+// column 59 (61 in an erasing slide) its cut form.
+void WriteLeavingForm(ApplicationKind item, int column, bool erasing) {
+  const int first_cut = erasing ? kFirstErasingCutColumn : kFirstPlainCutColumn;
+  if (column < first_cut)
     WriteText(ItemText(item));
-  } else if (erasing) {
+  else if (erasing)
     WriteItemPrefix(item, kErasingCutLengths[Index(item)][Step(column, first_cut)]);
-  } else {
+  else
     WriteItemPrefix(item, kPlainCutLengths[Index(item)][Step(column, first_cut)]);
-  }
 }
 
 // The text of an entering frame whose first character stands at `column`.
@@ -51,7 +52,7 @@ void PlainSlide(ApplicationKind item, int from) {
   for (int x = from + 2; x <= kLastLeavingColumn; x += 2) {
     SetCursor(x, kLaneRow);
     Delay(kFrameWait);
-    WriteLeavingForm(item, x, kFirstPlainCutColumn, false);
+    WriteLeavingForm(item, x, false);
   }
 }
 
@@ -62,7 +63,7 @@ void ErasingSlide(ApplicationKind item, int from, int background) {
     WriteText(kBlanks.substr(0, 2));
     Delay(kFrameWait);
     SetBackground(background);
-    WriteLeavingForm(item, p + 2, kFirstErasingCutColumn, true);
+    WriteLeavingForm(item, p + 2, true);
   }
 }
 
