@@ -62,17 +62,19 @@ void ArtistItemStepsUp(int background) {
   WriteAfterWait(kLaneRow, kNormalBackground, kBlanks.substr(0, kMenuItemLength));
 }
 
-// Item 2, just come in, is drawn once more where it stands.
-void HoldCoderItem() {
+// An item just come in is drawn once more where it stands, after one wait.
+void HoldItem(ApplicationKind item) {
   SetCursor(kMenuItemColumn, kLaneRow);
   Delay(kFrameWait);
-  WriteText(ItemText(kCoder));
+  WriteText(ItemText(item));
 }
 
-void HoldDistroItem() {
+// Row 19 blanked from column 31 after one wait, in the current colours: 22 blanks, or 26
+// (columns 31 to 56).
+void BlankLaneAfterWait(int blanks) {
   SetCursor(kMenuItemColumn, kLaneRow);
   Delay(kFrameWait);
-  WriteText(ItemText(kDistro));
+  WriteText(kBlanks.substr(0, static_cast<std::size_t>(blanks)));
 }
 
 }  // namespace
@@ -83,14 +85,12 @@ void ArtistReturnAnimation() {
   ErasingSlideIn(kArtist);
   ArtistItemStepsUp(kHighlightBackground);
   PlainSlideIn(kCoder);
-  HoldCoderItem();
+  HoldItem(kCoder);
   WriteAfterWait(kTopRow, kHighlightBackground, ItemText(kArtist));
   WriteAfterWait(kMiddleRow, kNormalBackground, ItemText(kCoder));
-  SetCursor(kMenuItemColumn, kLaneRow);
-  Delay(kFrameWait);
-  WriteText(kBlanks.substr(0, kMenuItemLength));
+  BlankLaneAfterWait(kMenuItemLength);
   PlainSlideIn(kDistro);
-  HoldDistroItem();
+  HoldItem(kDistro);
 }
 
 void CoderReturnAnimation() {
@@ -101,10 +101,10 @@ void CoderReturnAnimation() {
   ErasingSlideIn(kCoder);
   WriteAfterWait(kTopRow, kNormalBackground, ItemText(kArtist));
   WriteAfterWait(kMiddleRow, kHighlightBackground, ItemText(kCoder));
-  // Back to black for the blanks and for item 3, which comes in in normal colours.
+  // Back to black for the blanks, and for item 3, which comes in in normal colours.
   WriteAfterWait(kLaneRow, kNormalBackground, kBlanks.substr(0, kMenuItemLength + 4));
   PlainSlideIn(kDistro);
-  HoldDistroItem();
+  HoldItem(kDistro);
 }
 
 void DistroReturnAnimation() {
@@ -115,9 +115,7 @@ void DistroReturnAnimation() {
   PlainSlideIn(kCoder);
   WriteAfterWait(kTopRow, kNormalBackground, ItemText(kArtist));
   WriteAfterWait(kMiddleRow, kNormalBackground, ItemText(kCoder));
-  SetCursor(kMenuItemColumn, kLaneRow);
-  Delay(kFrameWait);
-  WriteText(kBlanks.substr(0, kMenuItemLength + 4));
+  BlankLaneAfterWait(kMenuItemLength + 4);
   ErasingSlideIn(kDistro);
   // The animation ends with the highlight colours current, the cursor after the last erase.
   SetBackground(kHighlightBackground);
