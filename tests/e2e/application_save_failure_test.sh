@@ -8,6 +8,7 @@ set -euo pipefail
 
 prog=$(realpath "$1")
 sock=quindle-savefail-$$
+runs=0
 work=$(mktemp -d)
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
@@ -41,7 +42,10 @@ fields() {
 # $work/err.txt, its exit code into $work/rc.txt.
 start() {
   rm -f "$work/err.txt" "$work/rc.txt"
+  # Each run on a server of its own: a new session on a server that is still shutting down
+  # can fail with "server exited unexpectedly".
   tmux -L "$sock" kill-server 2>/dev/null || true
+  sock=quindle-savefail-$$-$((runs += 1))
   tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
     "bash -c 'cd $1 && $prog 2> >(tee $work/err.txt >&2); echo \$? > $work/rc.txt; sleep 600'"
   tmux -L "$sock" set -g escape-time 0
