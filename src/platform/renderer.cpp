@@ -188,6 +188,7 @@ void SetColours(FrameWriter& w, bool set_foreground, std::uint32_t foreground, b
 
 void InvalidateRenderer(Renderer& r) {
   r.shown.fill(Renderer::ShownCell{});
+  r.shown_palette.fill(Renderer::kUnknown);
   r.column = r.row = 0;
   r.foreground = r.background = Renderer::kUnknown;
 }
@@ -238,6 +239,7 @@ std::size_t AppendColourParams(ColourDepth depth, std::uint32_t code, bool backg
       size = AppendText(background ? "48;5;" : "38;5;", out);
       return size + AppendNumber(static_cast<int>(code), out + size);
     case ColourDepth::k16:
+    case ColourDepth::kLinuxPalette:
       if (code >= 8)
         size = AppendText(background ? "10" : "9", out);
       else
@@ -271,15 +273,30 @@ void RenderScreen(Renderer& r, const ScreenView& screen) {
   constexpr std::string_view kEndSync = "\x1b[?2026l";
   std::uint32_t foreground[16];
   std::uint32_t background[8];
+  std::uint32_t rgb[16];
   for (int c = 0; c < 16; ++c) {
     const std::size_t reg = kTextColourRegister[static_cast<std::size_t>(c)];
-    const Byte* rgb = &screen.palette[3 * reg];
-    foreground[c] = ColourCode(r.depth, rgb[0], rgb[1], rgb[2]);
+    const Byte* v = &screen.palette[3 * reg];
+    rgb[c] = ColourCode(ColourDepth::kTrueColour, v[0], v[1], v[2]);
+    foreground[c] = r.depth == ColourDepth::kLinuxPalette ? kVgaToAnsi[c]
+                                                          : ColourCode(r.depth, v[0], v[1], v[2]);
     if (c < 8) background[c] = foreground[c];
   }
 
   r.out_start = kBeginSync.size();
   FrameWriter w{r, r.out.data() + r.out_start};
+  if (r.depth == ColourDepth::kLinuxPalette) {
+    // ESC ] P n rrggbb: one hex digit for the colour, six for its value, no terminator.
+    constexpr char kHex[] = "0123456789abcdef";
+    for (int c = 0; c < 16; ++c) {
+      std::uint32_t& shown = r.shown_palette[kVgaToAnsi[c]];
+      if (shown == rgb[c]) continue;
+      shown = rgb[c];
+      w.Text("\x1b]P");
+      *w.p++ = kHex[kVgaToAnsi[c]];
+      for (int shift = 20; shift >= 0; shift -= 4) *w.p++ = kHex[(rgb[c] >> shift) & 0xF];
+    }
+  }
   for (int i = 0; i < kScreenCells; ++i) {
     const Cell& cell = screen.cells[static_cast<std::size_t>(i)];
     Renderer::ShownCell& shown = r.shown[static_cast<std::size_t>(i)];

@@ -11,7 +11,10 @@
 
 #include "display/screen.h"
 
-enum class ColourDepth { kTrueColour, k256, k16 };
+// How colours reach the terminal: 24-bit, the nearest of xterm's 256, the nearest of 16, or the
+// Linux console's 16 with its palette programmed to the colour block (ESC ] P), which shows
+// the fades and the VGA colours exactly.
+enum class ColourDepth { kTrueColour, k256, k16, kLinuxPalette };
 
 // Frames of more bytes than this are wrapped in synchronized output (CSI ? 2026 h ... l). A
 // smaller frame goes out in one write that the terminal takes in at once anyway.
@@ -38,6 +41,8 @@ struct Renderer {
   int row = 0;
   std::uint32_t foreground = kUnknown;  // the current SGR colours
   std::uint32_t background = kUnknown;
+  // kLinuxPalette: the 0xRRGGBB each of the terminal's 16 colours was set to.
+  std::array<std::uint32_t, 16> shown_palette;
 
   // The frame last rendered.
   std::array<char, kMaxFrameBytes> out;
@@ -54,7 +59,8 @@ void InvalidateRenderer(Renderer& r);
 void RenderScreen(Renderer& r, const ScreenView& screen);
 
 // The colour a 6-bit RGB triple is shown as at a depth: 0xRRGGBB for truecolour, an xterm
-// colour number (16-255) for 256 colours, an ANSI colour number (0-15) for 16.
+// colour number (16-255) for 256 colours, an ANSI colour number (0-15) for 16. (With
+// kLinuxPalette a text colour is always its own ANSI colour; the palette carries the RGB.)
 std::uint32_t ColourCode(ColourDepth depth, Byte red6, Byte green6, Byte blue6);
 
 // The SGR parameters that set a colour code as foreground or background ("38;2;170;0;0").

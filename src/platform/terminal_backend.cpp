@@ -16,9 +16,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "display/cp437.h"
+#include "platform/colour_depth.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
+#include "platform/report_text.h"
 #include "platform/terminal_modes.h"
 
 namespace {
@@ -60,18 +61,6 @@ std::int64_t MonotonicMs() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-ColourDepth ChooseColourDepth() {
-  const char* term = std::getenv("TERM");
-  const char* colorterm = std::getenv("COLORTERM");
-  const char* program = std::getenv("TERM_PROGRAM");
-  const std::string_view t = term ? term : "";
-  const std::string_view ct = colorterm ? colorterm : "";
-  if (ct == "truecolor" || ct == "24bit") return ColourDepth::kTrueColour;
-  if (t == "linux" || t.starts_with("linux-")) return ColourDepth::k16;
-  if (program && std::string_view(program) == "Apple_Terminal") return ColourDepth::k256;
-  return ColourDepth::kTrueColour;
 }
 
 void DrawSavedScreen() {
@@ -132,20 +121,9 @@ void Decode(const Byte* bytes, std::size_t count, KeyQueue& keys) {
 // Writes CP437 text with 13,10 line ends as UTF-8 with \n line ends.
 void WriteCp437(int fd, std::string_view text) {
   char buffer[1024];
-  std::size_t size = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const Byte c = static_cast<Byte>(text[i]);
-    if (c == 13 && i + 1 < text.size() && text[i + 1] == 10) continue;
-    if (c == 10 || c == 13 || c == 9)
-      buffer[size++] = static_cast<char>(c == 13 ? 10 : c);
-    else
-      size += cp437::ToUtf8(c, buffer + size);
-    if (size > sizeof buffer - 4) {
-      WriteAll(fd, {buffer, size});
-      size = 0;
-    }
-  }
-  WriteAll(fd, {buffer, size});
+  std::size_t from = 0;
+  while (from < text.size())
+    WriteAll(fd, {buffer, Cp437ToUtf8Lines(text, from, buffer, sizeof buffer)});
 }
 
 class TerminalBackend final : public ConsoleBackend {
@@ -213,7 +191,8 @@ ConsoleBackend& StartTerminal() {
     _exit(1);
   }
   std::setlocale(LC_CTYPE, "");
-  terminal.renderer.depth = ChooseColourDepth();
+  terminal.renderer.depth = ChooseColourDepth(CurrentEnvironment());
+  SetPaletteProgrammed(terminal.renderer.depth == ColourDepth::kLinuxPalette);
   InstallSignalHandlers();
   if (!EnterRawMode()) {
     WriteAll(STDERR_FILENO, kNotATerminal);

@@ -17,9 +17,13 @@ volatile sig_atomic_t modes_saved = 0;
 volatile sig_atomic_t keyboard_pushed = 0;
 int wake_pipe[2] = {-1, -1};
 
-// CAN first ends any sequence a frame was cut off in, then colours, cursor, synchronized output.
+volatile sig_atomic_t palette_programmed = 0;
+
+// CAN first ends any sequence a frame was cut off in, then colours, cursor, synchronized output;
+// then the keyboard protocol's pop and the palette's reset where they apply.
 constexpr std::string_view kRestore = "\x18\x1b[0m\x1b[?25h\x1b[?2026l";
-constexpr std::string_view kRestoreWithKeyboard = "\x18\x1b[0m\x1b[?25h\x1b[?2026l\x1b[<u";
+constexpr std::string_view kPopKeyboard = "\x1b[<u";
+constexpr std::string_view kResetPalette = "\x1b]R";
 
 constexpr char kWakeResize = 'w';
 constexpr char kWakeContinue = 'c';
@@ -101,11 +105,18 @@ void LeaveRawMode() {
 }
 
 void RestoreTerminal() {
-  const std::string_view restore = keyboard_pushed ? kRestoreWithKeyboard : kRestore;
-  [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restore.data(), restore.size());
+  char restore[64];
+  std::size_t size = 0;
+  for (std::string_view part : {kRestore, keyboard_pushed ? kPopKeyboard : std::string_view(),
+                                palette_programmed ? kResetPalette : std::string_view()}) {
+    for (char c : part) restore[size++] = c;
+  }
+  [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restore, size);
   keyboard_pushed = 0;
   if (modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
 }
+
+void SetPaletteProgrammed(bool programmed) { palette_programmed = programmed ? 1 : 0; }
 
 void SetKeyboardProtocolPushed(bool pushed) { keyboard_pushed = pushed ? 1 : 0; }
 bool KeyboardProtocolPushed() { return keyboard_pushed != 0; }

@@ -13,8 +13,13 @@ bool EnterRawMode();
 void LeaveRawMode();
 
 // Writes the restore sequence (SGR 0, cursor shown, the keyboard protocol popped when pushed,
-// synchronized output ended) and leaves raw mode. Safe in a signal handler.
+// the palette reset when programmed, synchronized output ended) and leaves raw mode. Safe in a
+// signal handler.
 void RestoreTerminal();
+
+// Tells the restore sequence whether the Linux console's palette is being programmed (it is
+// reset with ESC ] R).
+void SetPaletteProgrammed(bool programmed);
 
 // Tells the restore sequence whether the kitty keyboard protocol has been pushed.
 void SetKeyboardProtocolPushed(bool pushed);

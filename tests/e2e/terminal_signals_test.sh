@@ -63,6 +63,10 @@ for _ in $(seq 40); do
   sleep 0.05
 done
 kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "the program goes on without its terminal"; }
+for _ in $(seq 100); do
+  [ -f "$STATUS" ] && break
+  sleep 0.05
+done
 status=$(cat "$STATUS" 2>/dev/null)
 [ "$status" = 129 ] || fail "without its terminal the program ended with status '$status'"
 exit 0

@@ -401,4 +401,28 @@ TEST(Renderer, TheBlinkBitIsIgnored) {
   EXPECT_EQ(rig.Present(cells, palette, 1, 1), 0u);
 }
 
+// On the Linux console the terminal's 16 colours are set to the colour block's and each cell
+// names its text colour, so a fade step sends the changed palette entries and no cells.
+TEST(Renderer, TheLinuxConsolePaletteCarriesTheFade) {
+  Renderer renderer;
+  renderer.depth = ColourDepth::kLinuxPalette;
+  InvalidateRenderer(renderer);
+  TextMemory cells = BlankScreen();
+  Put(cells, 1, 1, "ab", 0x1E);  // yellow on blue
+  Palette palette = VgaTextModePalette();
+  RenderScreen(renderer, ScreenView{cells, 3, 1, palette});
+  const std::string first(renderer.Frame());
+  EXPECT_NE(first.find("\x1b]P600aaaa"), std::string::npos);  // VGA cyan is ANSI colour 6
+  EXPECT_NE(first.find("\x1b]P3aa5500"), std::string::npos);  // VGA brown is ANSI colour 3
+  EXPECT_NE(first.find("\x1b]Pbffff55"), std::string::npos);  // yellow is ANSI colour 11
+  EXPECT_NE(first.find("\x1b[93;44mab"), std::string::npos);
+  for (Byte& v : palette) v = static_cast<Byte>(v / 2);
+  RenderScreen(renderer, ScreenView{cells, 3, 1, palette});
+  const std::string step(renderer.Frame());
+  EXPECT_EQ(step.find("ab"), std::string::npos) << "cells sent again on a fade step";
+  EXPECT_NE(step.find("\x1b]Pb7d7d28"), std::string::npos);  // yellow at half
+  RenderScreen(renderer, ScreenView{cells, 3, 1, palette});
+  EXPECT_EQ(renderer.Frame(), "");
+}
+
 }  // namespace
