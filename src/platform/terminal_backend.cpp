@@ -29,6 +29,7 @@ constexpr std::string_view kNotice =
     "25";
 constexpr std::string_view kNotATerminal = "quindle-apply needs a terminal\n";
 constexpr int kHangUpStatus = 128 + SIGHUP;
+constexpr std::int64_t kSizeRecheckMs = 150;
 
 // The program-wide state of the terminal backend.
 struct TerminalState {
@@ -44,6 +45,7 @@ struct TerminalState {
   Palette palette{};
   int cursor_column = 1;
   int cursor_row = 1;
+  std::int64_t size_recheck_ms = ConsoleBackend::kForever;  // when to read the size again
 };
 
 TerminalState terminal;
@@ -106,6 +108,9 @@ void HandleWake() {
     TakeTerminalBack();
   else if (reasons.resized)
     CheckSize(false);
+  // The size read right after SIGWINCH can still be the old one, and resizes come in bursts:
+  // look once more a little later.
+  terminal.size_recheck_ms = MonotonicMs() + kSizeRecheckMs;
 }
 
 void Decode(const Byte* bytes, std::size_t count, KeyQueue& keys) {
@@ -145,7 +150,13 @@ class TerminalBackend final : public ConsoleBackend {
       const std::int64_t now = MonotonicMs();
       DecodeTime(terminal.decoder, now, keys);
       if (keys.size() != keys_before || keys.break_pending != break_before) return;
-      const std::int64_t wait = std::min(deadline_ms, DecoderDeadline(terminal.decoder)) - now;
+      if (now >= terminal.size_recheck_ms) {
+        terminal.size_recheck_ms = kForever;
+        CheckSize(false);
+      }
+      const std::int64_t wait =
+          std::min({deadline_ms, DecoderDeadline(terminal.decoder), terminal.size_recheck_ms}) -
+          now;
       struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
       const int timeout = wait > 60000 ? 60000 : static_cast<int>(wait < 0 ? 0 : wait);
       const int ready = poll(fds, WakeFd() >= 0 ? 2 : 1, timeout);
@@ -169,7 +180,8 @@ class TerminalBackend final : public ConsoleBackend {
   void Bell() override { Write("\a"); }
 
   [[noreturn]] void Exit(int code, std::string_view report, std::string_view appendix) override {
-    if (!report.empty() && terminal.cursor_column != 1) Write("\r\n");
+    // A report starts on a line of its own; so does the shell's prompt under the notice.
+    if ((!report.empty() && terminal.cursor_column != 1) || terminal.too_small) Write("\r\n");
     RestoreTerminal();
     LeaveRawMode();
     if (!report.empty()) {

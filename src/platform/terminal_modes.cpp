@@ -97,7 +97,7 @@ bool EnterRawMode() {
   modes.c_cflag |= CS8;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  return tcsetattr(STDIN_FILENO, TCSAFLUSH, &modes) == 0;
+  return tcsetattr(STDIN_FILENO, TCSANOW, &modes) == 0;  // keys typed ahead are kept
 }
 
 void LeaveRawMode() {
