@@ -501,6 +501,11 @@ void FeedUtf8(KeyDecoder& d, Byte b, KeyQueue& keys) {
   const bool alt = d.alt;
   d.alt = false;
   if (alt || c < d.utf8_minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
+  if (c == 0x9B || c == 0x8F) {  // CSI and SS3 as C1 characters
+    StartSequence(d, c == 0x9B ? '[' : 'O');
+    d.record.c1 = true;
+    return;
+  }
   // Only characters above ASCII: the display glyphs of the control codes (☺ for 1) are not
   // the control keys.
   const int code = cp437::FromUnicode(c);
@@ -517,6 +522,9 @@ void FeedByte(KeyDecoder& d, Byte b, KeyQueue& keys) {
         PushControl(keys, b);
       } else if (b < 0x80) {
         keys.Push(b);
+      } else if (b == 0x9B || b == 0x8F) {
+        StartSequence(d, b == 0x9B ? '[' : 'O');  // 8-bit CSI and SS3, never UTF-8 lead bytes
+        d.record.c1 = true;
       } else {
         StartUtf8(d, b);
       }
@@ -555,8 +563,8 @@ void DecodeTime(KeyDecoder& decoder, std::int64_t now_ms, KeyQueue& keys) {
       break;
     case KeyDecoder::State::kSequence:
       // ESC O alone was Alt-Shift-O; any other unfinished sequence is dropped.
-      if (decoder.record.introducer == 'O' && decoder.record.param_count == 0 &&
-          decoder.record.private_marker == 0 && !decoder.alt)
+      if (decoder.record.introducer == 'O' && !decoder.record.c1 &&
+          decoder.record.param_count == 0 && !decoder.alt)
         keys.PushExtended(dos_keys::AltScanCode('O'));
       break;
     default:

@@ -19,6 +19,7 @@ struct SequenceRecord {
   static constexpr int kMaxParams = 8;
   static constexpr int kMaxSubParams = 3;
   char introducer = 0;      // '[' for CSI, 'O' for SS3
+  bool c1 = false;          // introduced by the 8-bit CSI or SS3, not by ESC
   char private_marker = 0;  // '<', '=', '>' or '?' before the parameters, or 0
   char intermediate = 0;    // the last byte 20h-2Fh before the final byte, or 0
   bool malformed = false;   // too many parameters, a marker out of place, ...

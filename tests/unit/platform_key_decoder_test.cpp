@@ -175,6 +175,23 @@ TEST(KeyDecoder, UnknownSequencesAndModifiersAreDroppedWhole) {
   });
 }
 
+TEST(KeyDecoder, EightBitAndC1Introducers) {
+  ExpectCases({
+      {"\x9b"
+       "A",
+       {Ext(72)}},
+      {"\x8f"
+       "P",
+       {Ext(59)}},
+      {"\xc2\x9b"
+       "1;5D",
+       {Ext(115)}},
+      {"\xc2\x9b"
+       "99~x",
+       {'x'}},
+  });
+}
+
 TEST(KeyDecoder, RepliesToQueriesAreNeverKeys) {
   KeyDecoder decoder;
   KeyQueue keys;
@@ -223,6 +240,7 @@ TEST(KeyDecoder, LoneEscapeWaitsFiftyMilliseconds) {
       {{{0, "\x1b["}}, 50, {}},         // Alt-[ has no DOS code
       {{{0, "\x1b[27u"}}, 0, {27}},     // the kitty protocol's Escape needs no wait
       {{{0, "\xe2\x94"}}, 50, {}},
+      {{{0, "\x8f"}}, 50, {}},  // the 8-bit SS3 alone is no Alt-O
   };
   for (const TimedCase& c : cases) {
     KeyDecoder decoder;
