@@ -63,8 +63,17 @@ output_tail() { tail -c "${1:-200}" "$WORK/output" | sed 's/\x1b/ESC/g'; }
 screen() { t capture-pane -p -t e2e; }
 screen_sgr() { t capture-pane -p -e -t e2e; }
 pane_pid() { t display -p -t e2e '#{pane_pid}'; }
-# The program's process: the child of the pane's shell.
-program_pid() { pgrep -P "$(pane_pid)" -x quindle-apply | head -n 1; }
+# The program's process: the child of the pane's shell (from /proc, so no procps is needed).
+program_pid() {
+  local parent stat
+  parent=$(pane_pid)
+  for stat in /proc/[0-9]*/stat; do
+    read -r pid comm _ ppid _ <"$stat" 2>/dev/null || continue
+    [ "$ppid" = "$parent" ] && [ "$comm" = "(quindle-apply)" ] && { echo "$pid"; return; }
+  done
+}
+# A process's state letter (R, S, T for stopped, ...).
+process_state() { read -r _ _ state _ <"/proc/$1/stat" && echo "$state"; }
 pane_flag() { t display -p -t e2e "#{$1}"; }
 pane_tty() { t display -p -t e2e '#{pane_tty}'; }
 

@@ -35,7 +35,7 @@ for _ in $(seq 100); do
   [ -f "$WORK/stopped" ] && break
   sleep 0.05
 done
-[ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] || fail "SIGTSTP did not stop the program"
+[ "$(process_state "$pid")" = T ] || fail "SIGTSTP did not stop the program"
 [ "$(stty -a -F "$(pane_tty)")" = "$(cat "$WORK/stty-before")" ] ||
   fail "terminal settings while stopped differ from before the start"
 output_tail 40 | grep -q 'ESC\[0m' || fail "colours not reset on the stop"
