@@ -24,9 +24,7 @@
 
 namespace {
 
-constexpr std::string_view kNotice =
-    "please make the terminal at least 80\xc3\x97"
-    "25";
+constexpr std::string_view kNotice = "please make the terminal at least 80×25";
 constexpr std::string_view kNotATerminal = "quindle-apply needs a terminal\n";
 constexpr int kHangUpStatus = 128 + SIGHUP;
 constexpr std::int64_t kSizeRecheckMs = 150;
