@@ -62,7 +62,8 @@ void PutByte(Byte c) {
       console.column = 1;
       break;
     default: {
-      auto index = static_cast<std::size_t>((console.row - 1) * kScreenColumns + console.column - 1);
+      auto index =
+          static_cast<std::size_t>((console.row - 1) * kScreenColumns + console.column - 1);
       console.cells[index] = Cell{c, console.attribute};
       if (++console.column > kScreenColumns) {
         console.column = 1;

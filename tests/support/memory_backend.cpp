@@ -17,8 +17,8 @@ void MemoryBackend::AddText(std::string_view text, std::int64_t at_ms) {
 void MemoryBackend::AddBreak(std::int64_t at_ms) { AddKeys({-1}, at_ms); }
 
 void MemoryBackend::Present(const ScreenView& screen) {
-  frames.push_back(Frame{now_, pending_wait_, screen.cells, screen.cursor_column,
-                         screen.cursor_row, screen.palette});
+  frames.push_back(Frame{now_, pending_wait_, screen.cells, screen.cursor_column, screen.cursor_row,
+                         screen.palette});
   pending_wait_ = 0;
 }
 

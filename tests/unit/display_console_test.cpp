@@ -30,9 +30,9 @@ struct AttributeCase {
 
 TEST_F(ConsoleTest, ColourFormulas) {
   const AttributeCase cases[] = {
-      {0x07, true, 12, 0x0C},   {0x4C, true, 4, 0x44},    {0x8F, true, 1, 0x01},
-      {0x47, true, 16, 0xC0},   {0x07, true, 31, 0x8F},   {0x30, true, 255, 0xBF},
-      {0x0C, false, 4, 0x4C},   {0x8C, false, 9, 0x9C},   {0x4C, false, 0, 0x0C},
+      {0x07, true, 12, 0x0C},   {0x4C, true, 4, 0x44},  {0x8F, true, 1, 0x01},
+      {0x47, true, 16, 0xC0},   {0x07, true, 31, 0x8F}, {0x30, true, 255, 0xBF},
+      {0x0C, false, 4, 0x4C},   {0x8C, false, 9, 0x9C}, {0x4C, false, 0, 0x0C},
       {0xFF, false, 255, 0xFF}, {0x7F, false, 8, 0x0F},
   };
   for (const auto& c : cases) {
@@ -44,9 +44,8 @@ TEST_F(ConsoleTest, ColourFormulas) {
       SetForeground(c.colour);
     else
       SetBackground(c.colour);
-    EXPECT_EQ(TextAttribute(), c.expected)
-        << (c.foreground ? "SetForeground(" : "SetBackground(") << c.colour << ") on "
-        << int{c.start};
+    EXPECT_EQ(TextAttribute(), c.expected) << (c.foreground ? "SetForeground(" : "SetBackground(")
+                                           << c.colour << ") on " << int{c.start};
   }
 }
 

@@ -122,7 +122,9 @@ TEST_F(FadeTest, AnAllBlackSavedPaletteGivesOneStepFades) {
   ClearRecord();
   FadeOut(2);
   FadeIn(2);
-  EXPECT_EQ(Pattern(), "WD" "WDW");
+  EXPECT_EQ(Pattern(),
+            "WD"
+            "WDW");
 }
 
 }  // namespace

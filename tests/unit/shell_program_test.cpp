@@ -65,7 +65,7 @@ TEST_F(ProgramTest, StartsWithFadesAroundTheTitleAndEndsOnTheExitPicture) {
   EXPECT_EQ(copies[2].frames_before, 63u + 64 + 1 + 63);
 
   const auto& frames = backend.frames;
-  EXPECT_EQ(frames[63].palette[3 * 63], 1);               // the fade-in's first step
+  EXPECT_EQ(frames[63].palette[3 * 63], 1);                  // the fade-in's first step
   EXPECT_EQ(frames[63 + 62].palette, VgaTextModePalette());  // the pause, at full colour
   EXPECT_EQ(frames[63 + 63].cells, Cells(TitleScreen));
   EXPECT_EQ(frames[63 + 64].cells, Cells(MenuScreen));  // DrawMenu(1) changes nothing
