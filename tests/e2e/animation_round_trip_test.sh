@@ -5,24 +5,9 @@
 # first key, and after each return the screen reads as the menu did before, the window clean.
 set -euo pipefail
 
-export LC_ALL=C.UTF-8
-prog=$(realpath "$1")
-sock=quindle-anim-$$
-work=$(mktemp -d)
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/app_lib.sh" "$1" anim
 cd "$work"
 
-fail() {
-  echo "FAIL: $*"
-  tmux -L "$sock" capture-pane -p 2>/dev/null || true
-  exit 1
-}
-
-screen() { tmux -L "$sock" capture-pane -p; }
 # Row $1 (1 to 25) as text, trailing blanks trimmed.
 row() { tmux -L "$sock" capture-pane -p -S $(($1 - 1)) -E $(($1 - 1)); }
 # Columns $2 to 80 of row $1.
@@ -30,25 +15,6 @@ row_from() {
   local line
   line=$(row "$1")
   printf '%s' "${line:$(($2 - 1))}"
-}
-
-wait_for() {
-  for ((i = 0; i < 200; i++)); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "no \"$1\" on the screen"
-}
-
-esc=$'\e'
-wait_for_highlight() {
-  local r=$((16 + $1 - 1))
-  for ((i = 0; i < 200; i++)); do
-    tmux -L "$sock" capture-pane -p -e -S "$r" -E "$r" |
-      grep -qE "48;2;170;0;0m((${esc}\[[0-9;]*m)| )*apply" && return 0
-    sleep 0.05
-  done
-  fail "menu item $1 is not highlighted"
 }
 
 # Samples row 19 until the pane shows $1, and prints each distinct column at which a word of a
@@ -69,13 +35,6 @@ watch_lane_until() {
     sleep 0.005
   done
   fail "no \"$1\" on the screen"
-}
-
-fields() {
-  for text in "$@"; do
-    [ -n "$text" ] && tmux -L "$sock" send-keys -l -- "$text"
-    tmux -L "$sock" send-keys Enter
-  done
 }
 
 # Rows 17 to 23 between columns 25 and 62 hold the items and blanks only, as on the menu.

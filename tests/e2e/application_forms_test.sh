@@ -5,54 +5,8 @@
 # takes as its first key, so the distro item is highlighted after it.
 set -euo pipefail
 
-prog=$(realpath "$1")
-sock=quindle-forms-$$
-work=$(mktemp -d)
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/app_lib.sh" "$1" forms
 cd "$work"
-
-fail() {
-  echo "FAIL: $*"
-  tmux -L "$sock" capture-pane -p 2>/dev/null || true
-  exit 1
-}
-
-# Waits up to 10 s for a text on the pane.
-wait_for() {
-  for ((i = 0; i < 200; i++)); do
-    tmux -L "$sock" capture-pane -p | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "no \"$1\" on the screen"
-}
-
-# True when menu item $1 (1 to 3) is shown on the red background of a highlighted item.
-esc=$'\e'
-highlighted() {
-  local row=$((16 + $1 - 1))
-  tmux -L "$sock" capture-pane -p -e -S "$row" -E "$row" |
-    grep -qE "48;2;170;0;0m((${esc}\[[0-9;]*m)| )*apply"
-}
-
-wait_for_highlight() {
-  for ((i = 0; i < 200; i++)); do
-    highlighted "$1" && return 0
-    sleep 0.05
-  done
-  fail "menu item $1 is not highlighted"
-}
-
-# Types each argument into a field and ends it with Enter.
-fields() {
-  for text in "$@"; do
-    [ -n "$text" ] && tmux -L "$sock" send-keys -l -- "$text"
-    tmux -L "$sock" send-keys Enter
-  done
-}
 
 # The file's bytes: CP437 frame characters, every line ended by 13, 10.
 top=$'\xda\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4'

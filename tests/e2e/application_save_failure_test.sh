@@ -6,37 +6,8 @@
 # anyway, a directory in the file's place).
 set -euo pipefail
 
-prog=$(realpath "$1")
-sock=quindle-savefail-$$
+source "$(dirname "$0")/app_lib.sh" "$1" savefail
 runs=0
-work=$(mktemp -d)
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  chmod -R u+w "$work" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  tmux -L "$sock" capture-pane -p 2>/dev/null || true
-  exit 1
-}
-
-wait_for() {
-  for ((i = 0; i < 200; i++)); do
-    tmux -L "$sock" capture-pane -p | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "no \"$1\" on the screen"
-}
-
-fields() {
-  for text in "$@"; do
-    [ -n "$text" ] && tmux -L "$sock" send-keys -l -- "$text"
-    tmux -L "$sock" send-keys Enter
-  done
-}
 
 # Starts the program in directory $1 (where it saves), its stderr both on the terminal and in
 # $work/err.txt, its exit code into $work/rc.txt.

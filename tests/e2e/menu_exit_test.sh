@@ -4,40 +4,7 @@
 # exit picture in the terminal.
 set -euo pipefail
 
-prog=$(realpath "$1")
-sock=quindle-menu-$$
-work=$(mktemp -d)
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  tmux -L "$sock" capture-pane -p 2>/dev/null || true
-  exit 1
-}
-
-wait_for() {
-  for ((i = 0; i < 200; i++)); do
-    tmux -L "$sock" capture-pane -p | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "no \"$1\" on the screen"
-}
-
-# The menu item ($1, 1 to 3) drawn on red, the highlight's background.
-esc=$'\e'
-wait_for_highlight() {
-  local row=$((16 + $1 - 1))
-  for ((i = 0; i < 200; i++)); do
-    tmux -L "$sock" capture-pane -p -e -S "$row" -E "$row" |
-      grep -qE "48;2;170;0;0m((${esc}\[[0-9;]*m)| )*apply" && return 0
-    sleep 0.05
-  done
-  fail "menu item $1 is not highlighted"
-}
+source "$(dirname "$0")/app_lib.sh" "$1" menu
 
 tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
   "cd '$work' && TERM=xterm-256color '$prog'; echo \$? > '$work/rc'; sleep 60"
