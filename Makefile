@@ -2,19 +2,25 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run test bench clean
+.PHONY: all configure build run test bench clean
 
 all: build
 
-deps:
-	@bash tools/install-deps.sh
-
-build: deps
+configure:
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD)
 
-run: build
+# The program alone, with only the compiler tools it needs.
+run:
+	@bash tools/install-deps.sh run
+	@$(MAKE) --no-print-directory configure
+	@cmake --build $(BUILD) --target quindle-apply
 	@./$(BUILD)/quindle-apply
+
+# Everything, tests included.
+build:
+	@bash tools/install-deps.sh test
+	@$(MAKE) --no-print-directory configure
+	@cmake --build $(BUILD)
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j 4

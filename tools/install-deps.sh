@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Installs the build and test tools that are missing, from Debian's packages. `fuzz` adds clang
-# and its libFuzzer runtime.
+# Installs the tools that are missing, from Debian's packages: `run` what building the program
+# needs, `test` (the default) also GoogleTest, tmux and the terminal descriptions the tests read,
+# `fuzz` also clang and its libFuzzer runtime.
 set -euo pipefail
 
+mode=${1:-test}
 need=()
 have() { command -v "$1" >/dev/null 2>&1; }
 have cmake || need+=(cmake)
 have ninja || need+=(ninja-build)
 have g++ || need+=(g++)
-have tmux || need+=(tmux)
-have infocmp || need+=(ncurses-bin)
-[ -f /usr/share/terminfo/k/kitty ] || need+=(ncurses-term)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-[ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
-if [ "${1:-}" = fuzz ]; then
+if [ "$mode" != run ]; then
+  have tmux || need+=(tmux)
+  have infocmp || need+=(ncurses-bin)
+  [ -f /usr/share/terminfo/k/kitty ] || need+=(ncurses-term)
+  [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+fi
+if [ "$mode" = fuzz ]; then
   have clang++ || need+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
     need+=(libclang-rt-dev)
