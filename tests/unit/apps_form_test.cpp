@@ -281,6 +281,91 @@ TEST_F(FormTest, TheEndScreenShowsTheReasonsAndTheSavedName) {
   EXPECT_EQ(ReadKey(), 72);
 }
 
+// While each field waits, its prompt (or the "-" before a reason field) is red and the field light
+// red, from the first question on: the form starts from the light red that the selection leaves.
+// The rest of row 23 is as the form found it for the first question, cleared in red after.
+TEST_F(FormTest, EveryFieldWaitsLightRedBehindItsRedPromptOrMarker) {
+  struct Prompt {
+    std::string text;
+    int width;
+  };
+  const std::vector<Prompt> artist = {
+      {"handle - ", 29},
+      {"real name - ", 26},
+      {"age - ", 2},
+      {"birthdate - ", 8},
+      {"two letter abbrev. - ", 2},
+      {"home phone number - ", 12},
+      {"data phone number - ", 12},
+      {"years bbs'ing - ", 3},
+      {"years drawing - ", 3},
+      {"type of art - ", 24},
+  };
+  std::vector<Prompt> coder = artist;
+  coder[8] = {"years coding - ", 3};
+  coder[9] = {"languages - ", 26};
+  const std::vector<Prompt> distro = {
+      {"bbs name - ", 27},
+      {"sysop - ", 30},
+      {"sysop's real name - ", 18},
+      {"sysop's age - ", 2},
+      {"sysop's phone number - ", 12},
+      {"bbs number - ", 12},
+  };
+  struct Case {
+    ApplicationKind kind;
+    const std::vector<Prompt>* prompts;
+    std::size_t first_reason_frame;  // after the questions, the distro's extra wait and the scroll
+  };
+  const Case cases[] = {{kArtist, &artist, 16}, {kCoder, &coder, 16}, {kDistro, &distro, 13}};
+  const std::string reasons[4] = {"one", "", "three", "4"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind));
+    for (ShortString& answer : Answers) answer.Clear();
+    MemoryBackend run;
+    StartConsole(run);
+    CopyToScreen(MenuLikeScreen());
+    SetForeground(12);
+    std::int64_t at = 0;
+    for (std::size_t f = 0; f < c.prompts->size() + 4; ++f) {
+      at += kFieldGap;
+      if (f >= c.prompts->size()) run.AddText(reasons[f - c.prompts->size()], at);
+      run.AddKeys({13}, at);
+    }
+    run.AddKeys({'x'}, at + kFieldGap);
+    RunForm(c.kind);
+    for (std::size_t q = 0; q < c.prompts->size(); ++q) {
+      SCOPED_TRACE("question " + std::to_string(q + 1));
+      const Prompt& p = (*c.prompts)[q];
+      const int prompt = static_cast<int>(p.text.size());
+      const Frame& frame = run.frames[q];
+      EXPECT_EQ(Window(frame.cells)[6], p.text.substr(0, p.text.size() - 1));
+      EXPECT_EQ(Colours(frame.cells)[6], Repeat('r', prompt) + Repeat('R', p.width) +
+                                             Repeat(q == 0 ? '.' : 'r', 38 - prompt - p.width));
+      EXPECT_EQ(frame.cursor_column, 25 + prompt);
+    }
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE("reason line " + std::to_string(i + 1));
+      const Frame& frame = run.frames[c.first_reason_frame + static_cast<std::size_t>(i)];
+      std::vector<std::string> window = {"why do you want to join quindle?", ""};
+      std::vector<std::string> colours = {Repeat('r', 38), Repeat('r', 38)};
+      for (int done = 0; done < i; ++done) {
+        const int shown = 1 + static_cast<int>(reasons[done].size());
+        window.push_back("-" + reasons[done]);
+        colours.push_back(Repeat('r', shown) + Repeat('R', 38 - shown));
+      }
+      window.push_back("-");
+      colours.push_back(Repeat('R', 38));
+      window.resize(7);
+      colours.resize(7, Repeat('r', 38));
+      EXPECT_EQ(Window(frame.cells), window);
+      EXPECT_EQ(Colours(frame.cells), colours);
+      EXPECT_EQ(frame.cursor_column, 26);
+      EXPECT_EQ(frame.cursor_row, 19 + i);
+    }
+  }
+}
+
 // A probe typed into every field: what each keeps shows the field's class and width. Fields are
 // ended by every key that ends a field, in turn; each moves on to the next field.
 TEST_F(FormTest, EachFieldKeepsWhatItsClassAndWidthLetThrough) {
