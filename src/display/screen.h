@@ -43,8 +43,9 @@ constexpr Palette VgaTextModePalette() {
   return p;
 }
 
-// The 8-bit intensity that a 6-bit component shows as: round(v * 255 / 63).
-constexpr Byte ComponentTo8Bit(Byte v) { return static_cast<Byte>((v << 2) | (v >> 4)); }
+// The 8-bit intensity that a 6-bit component (0 to 63) shows as: round(v * 255 / 63). The
+// quotient is never exactly halfway, so adding 31 before the division rounds it.
+constexpr Byte ComponentTo8Bit(Byte v) { return static_cast<Byte>((v * 255 + 31) / 63); }
 
 // What a backend shows: the text memory, the cursor (1-based) and the colour block.
 struct ScreenView {

@@ -2,6 +2,8 @@
 // scrolling, cursor moves, keys, waits, pictures, the end of the program and Ctrl-Break.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "display/console.h"
 #include "display/cp437.h"
 #include "memory_backend.h"
@@ -255,6 +257,13 @@ TEST_F(ConsoleTest, PaletteReadsAsVgaTextModeAndWritesThrough) {
   p.fill(9);
   WritePalette(p);
   EXPECT_EQ(ColourBlock(), p);
+}
+
+// A 6-bit component v shows as round(v * 255 / 63): 11 as 45 (not 44), 21 as 85, 63 as 255.
+TEST_F(ConsoleTest, ComponentsShowAtTheirRoundedEightBitIntensity) {
+  for (int v = 0; v < 64; ++v)
+    EXPECT_EQ(ComponentTo8Bit(static_cast<Byte>(v)), std::lround(v * 255.0 / 63))
+        << "component " << v;
 }
 
 }  // namespace
