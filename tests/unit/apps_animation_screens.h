@@ -90,8 +90,8 @@ inline std::string Seen(const TextMemory& cells, int from_row, int to_row) {
   return out;
 }
 
-// One WriteText or WriteChar: where it started, what it wrote, in what attribute, and how many
-// frames had been shown before it.
+// One WriteText or WriteChar: where it started, what it wrote, in what attribute, how many
+// frames had been shown before it, and whether it was a WriteChar.
 struct Write {
   int row;
   int column;
@@ -100,6 +100,7 @@ struct Write {
   std::string text;
   Byte attribute;
   std::size_t frame;
+  bool by_char;
 };
 
 // Replays the record of console operations from the cursor and attribute current before it.
@@ -119,9 +120,9 @@ inline std::vector<Write> Writes(const std::vector<RecordedOp>& ops, int column,
         break;
       case ConsoleOp::kWriteText:
       case ConsoleOp::kWriteChar: {
-        std::string text =
-            op.op == ConsoleOp::kWriteChar ? std::string(1, static_cast<char>(op.a)) : op.text;
-        Write w{row, column, column, row, text, attribute, op.frames_before};
+        const bool by_char = op.op == ConsoleOp::kWriteChar;
+        std::string text = by_char ? std::string(1, static_cast<char>(op.a)) : op.text;
+        Write w{row, column, column, row, text, attribute, op.frames_before, by_char};
         for (char c : text) {
           EXPECT_GE(static_cast<Byte>(c), 32) << "a control character in " << text;
           w.last_column = column, w.last_row = row;

@@ -183,14 +183,18 @@ TEST_P(SelectionAnimationTest, EveryFrameShowsTheItemsWhereTheTablesPutThem) {
 }
 
 // Every write of row 19 in order, with its colours: the slides, the step-downs, the closing
-// erases. Rows 17 and 18 get only the item texts and the clearing blanks at column 31.
+// erases; a single blank goes out with WriteChar (shown in <>), every other text with WriteText.
+// Rows 17 and 18 get only the item texts and the clearing blanks at column 31.
 TEST_P(SelectionAnimationTest, WritesFollowTheTablesInOrderAndColour) {
   const Variant& v = GetParam();
   Run();
+  auto entry = [](int column, const std::string& text, Byte attribute, bool by_char) {
+    return std::to_string(column) + " " + std::to_string(attribute) +
+           (by_char ? " <" + text + ">" : " [" + text + "]");
+  };
   std::vector<std::string> expected;
   auto add = [&](int column, const std::string& text, Byte attribute) {
-    expected.push_back(std::to_string(column) + " " + std::to_string(attribute) + " [" + text +
-                       "]");
+    expected.push_back(entry(column, text, attribute, text.size() == 1));
   };
   auto plain = [&](int item, int from) {
     for (int c = from + 2; c <= 79; c += 2) add(c, Plain(item, c), kNormal);
@@ -228,10 +232,11 @@ TEST_P(SelectionAnimationTest, WritesFollowTheTablesInOrderAndColour) {
   for (const Write& w : RecordedWrites()) {
     EXPECT_EQ(w.last_row, w.row) << "a write ran past column 80: " << w.text;
     EXPECT_TRUE(w.row >= 17 && w.row <= 19) << "row " << w.row;
-    std::string entry =
-        std::to_string(w.column) + " " + std::to_string(w.attribute) + " [" + w.text + "]";
-    (w.row == 19 ? lane : upper).push_back(std::to_string(w.row) + ": " + entry);
-    if (w.row == 19) lane.back() = entry;
+    const std::string e = entry(w.column, w.text, w.attribute, w.by_char);
+    if (w.row == 19)
+      lane.push_back(e);
+    else
+      upper.push_back(std::to_string(w.row) + ": " + e);
   }
   EXPECT_EQ(lane, expected);
   const std::string blanks(22, ' ');
