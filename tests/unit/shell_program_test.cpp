@@ -1,8 +1,12 @@
 // The program from start-up to exit on the in-memory machine: the order of the start-up steps,
-// the menu's key table (extended keys in two passes), a key typed during the title's fade-in,
-// and the exit sequence that leaves the exit picture on the screen.
+// the menu's key table (extended keys in two passes), a key typed during the title's fade-in, an
+// application run from the menu and back, and the exit sequence that leaves the exit picture on
+// the screen.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "apps/answers.h"
@@ -19,6 +23,13 @@ TextMemory Cells(const ScreenImage& image) {
   TextMemory cells;
   for (std::size_t i = 0; i < cells.size(); ++i)
     cells[i] = Cell{image.cells[2 * i], image.cells[2 * i + 1]};
+  return cells;
+}
+
+// What a screen shows: a blank's foreground colour cannot be seen, so it is left out.
+TextMemory Visible(TextMemory cells) {
+  for (Cell& c : cells)
+    if (c.character == ' ') c.attribute &= 0xF0;
   return cells;
 }
 
@@ -152,6 +163,67 @@ TEST_F(ProgramTest, TheMenuEmptiesTheAnswers) {
   backend.AddKeys({27}, kMenuUp + 100);
   EXPECT_EQ(Run(), 0);
   for (const auto& answer : Answers) EXPECT_TRUE(answer.empty());
+}
+
+// Enter on the coder item runs its animations and form and comes back to the menu with the
+// answers emptied. The key that dismisses the form is read there; if it is an extended one, its
+// scan code is the menu's first key: the Down arrow highlights item 3 at once, the Up arrow item 1,
+// while a space leaves item 2.
+TEST(ProgramRoad, TheFormsFinalKeyLeavesItsScanCodeForTheMenu) {
+  struct Case {
+    int final_key;
+    int highlighted;
+  };
+  char dir[] = "/tmp/quindle-shell-XXXXXX";  // the form saves its file in the current directory
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const auto old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  for (const Case& c : {Case{Ext(80), 3}, Case{Ext(72), 1}, Case{' ', 2}}) {
+    SCOPED_TRACE("final key " + std::to_string(c.final_key));
+    constexpr std::int64_t kMenuUp = 63 * 2 + 63 * 2 + 300;
+    constexpr std::int64_t kFinalKeyAt = 500000, kEscapeAt = 1000000;
+    MemoryBackend run;
+    run.AddKeys({Ext(80)}, kMenuUp + 100);  // to the coder item
+    run.AddKeys({13}, kMenuUp + 200);
+    for (int field = 0; field < 10 + 4; ++field) run.AddKeys({'1', 13}, kMenuUp + 300);
+    run.AddKeys({c.final_key}, kFinalKeyAt);
+    run.AddKeys({27}, kEscapeAt);
+    int code = -1;
+    try {
+      RunProgram(run);
+    } catch (const ProgramEnded& end) {
+      code = end.code;
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(std::filesystem::exists("1-coder.app"));
+    for (const auto& answer : Answers) EXPECT_TRUE(answer.empty());
+
+    // The key waits after the form's own: only the menu's wait for Escape.
+    std::vector<const Frame*> waits;
+    bool form_done = false;
+    for (const Frame& f : run.frames) {
+      if (f.wait_ms != 0 || f.time >= kEscapeAt) continue;
+      if (RowText(f.cells, 23).find("app saved as 1-coder.app") != std::string::npos) {
+        form_done = true;
+        waits.clear();
+      } else if (form_done) {
+        waits.push_back(&f);
+      }
+    }
+    ASSERT_TRUE(form_done);
+    ASSERT_EQ(waits.size(), 1u);
+
+    // The menu as it shows after the return: the menu picture with that item highlighted.
+    MemoryBackend drawn;
+    StartConsole(drawn);
+    CopyToScreen(MenuScreen);
+    DrawMenu(static_cast<ApplicationKind>(c.highlighted));
+    EXPECT_EQ(ScreenText(waits[0]->cells), ScreenText(ScreenCells()));
+    EXPECT_TRUE(Visible(waits[0]->cells) == Visible(ScreenCells()));
+    EXPECT_EQ(Highlighted(waits[0]->cells), c.highlighted);
+  }
+  std::filesystem::current_path(old_dir);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ProgramTest, DrawMenuLeavesTheCursorAfterItem3InItsBackground) {
