@@ -299,6 +299,13 @@ void DispatchCsi(KeyDecoder& d, char final, KeyQueue& keys) {
       LetterKey(static_cast<char>(final - 'a' + 'A'), key);
       PushKey(keys, key, kShift | alt);
       return;
+    case 'M':
+      // An X10 mouse report (a terminal left with mouse reporting on): three raw bytes follow.
+      if (r.param_count == 0 && r.intermediate == 0) {
+        d.state = KeyDecoder::State::kMouse;
+        d.mouse_remaining = 3;
+      }
+      return;
     case 'R':
       // A cursor position report looks like xterm's modified F3 (CSI 1;m R), so only the bare
       // form is F3 (the kitty protocol's).
@@ -437,6 +444,14 @@ void FeedEscape(KeyDecoder& d, Byte b, KeyQueue& keys) {
     d.alt = false;
   }
   d.state = KeyDecoder::State::kGround;
+  if (b == ']' || b == '_' || b == '^' || b == 'P') {
+    // OSC, APC, PM and DCS: strings that only replies carry (a late answer to another
+    // program's query). Alt with these has no DOS code, except ESC P on its own: Alt-P.
+    d.state = KeyDecoder::State::kString;
+    d.string_escape = false;
+    d.string_empty = b == 'P';
+    return;
+  }
   if (b >= 0x80) {
     StartUtf8(d, b);
     // Alt with a non-ASCII character: DOS has no code, so the character will be dropped.
@@ -475,6 +490,31 @@ void FeedSequence(KeyDecoder& d, Byte b, KeyQueue& keys) {
     return;
   }
   Abandon(d, b, keys);
+}
+
+// Inside a string: everything up to BEL or ST is dropped; CAN and SUB cancel it, and an ESC
+// that is not ST starts what follows.
+void FeedString(KeyDecoder& d, Byte b, KeyQueue& keys) {
+  if (d.string_escape) {
+    d.string_escape = false;
+    if (b == '\\') {
+      d.state = KeyDecoder::State::kGround;
+      return;
+    }
+    d.state = KeyDecoder::State::kEscape;
+    FeedEscape(d, b, keys);
+    return;
+  }
+  if (d.string_empty && b == 0x1B) {  // Alt-P, then another key
+    PushScan(keys, dos_keys::AltScanCode('P'));
+    d.state = KeyDecoder::State::kEscape;
+    return;
+  }
+  d.string_empty = false;
+  if (b == 0x1B)
+    d.string_escape = true;
+  else if (b == 0x07 || b == 0x18 || b == 0x1A)
+    d.state = KeyDecoder::State::kGround;
 }
 
 // ESC [ [ has been read: the Linux console's F1 to F5 are ESC [ [ A to ESC [ [ E.
@@ -541,6 +581,12 @@ void FeedByte(KeyDecoder& d, Byte b, KeyQueue& keys) {
     case KeyDecoder::State::kUtf8:
       FeedUtf8(d, b, keys);
       return;
+    case KeyDecoder::State::kString:
+      FeedString(d, b, keys);
+      return;
+    case KeyDecoder::State::kMouse:
+      if (--d.mouse_remaining == 0) d.state = KeyDecoder::State::kGround;
+      return;
   }
 }
 
@@ -566,6 +612,9 @@ void DecodeTime(KeyDecoder& decoder, std::int64_t now_ms, KeyQueue& keys) {
       if (decoder.record.introducer == 'O' && !decoder.record.c1 &&
           decoder.record.param_count == 0 && !decoder.alt)
         keys.PushExtended(dos_keys::AltScanCode('O'));
+      break;
+    case KeyDecoder::State::kString:
+      if (decoder.string_empty) keys.PushExtended(dos_keys::AltScanCode('P'));
       break;
     default:
       break;

@@ -1,8 +1,9 @@
 // The key decoder: the bytes a terminal sends for key presses, turned into DOS keys (a character
 // code, or 0 and a scan code) in the console's key queue. It is a push parser and does no I/O:
 // bytes go in with the time they arrived, and the time alone can finish a lone ESC. Every escape
-// sequence is consumed up to its final byte; one it does not know, or a key DOS has no code for,
-// is dropped whole. Replies to the backend's own queries are noted, never turned into keys.
+// sequence is consumed up to its final byte, every string (OSC, DCS, APC, PM) up to its end, and
+// a mouse report with its bytes; one it does not know, or a key DOS has no code for, is dropped
+// whole. Replies to the backend's own queries are noted, never turned into keys.
 #pragma once
 
 #include <cstddef>
@@ -40,13 +41,18 @@ struct KeyDecoder {
     kSequence,       // ESC [ or ESC O read, collecting the record
     kLinuxFunction,  // ESC [ [ read: the Linux console's F1 to F5
     kUtf8,           // inside a multi-byte UTF-8 character
+    kString,         // inside an OSC, DCS, APC or PM string, up to BEL or ST (ESC \)
+    kMouse,          // the three bytes of an X10 mouse report after ESC [ M
   };
   State state = State::kGround;
   bool alt = false;  // an ESC came before the key or sequence being read: Alt is held
   SequenceRecord record;
   char32_t utf8_code = 0;
   int utf8_remaining = 0;
-  char32_t utf8_minimum = 0;  // the smallest code point of this length (overlong forms are bad)
+  char32_t utf8_minimum = 0;   // the smallest code point of this length (overlong forms are bad)
+  bool string_escape = false;  // an ESC inside a string: ST if a backslash follows
+  bool string_empty = false;   // only ESC P read: Alt-P if nothing follows in time
+  int mouse_remaining = 0;
   std::int64_t last_byte_ms = 0;
 
   // Replies the terminal sent to the backend's queries.

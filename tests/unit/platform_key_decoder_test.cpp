@@ -175,6 +175,24 @@ TEST(KeyDecoder, UnknownSequencesAndModifiersAreDroppedWhole) {
   });
 }
 
+// Replies that arrive late to another program's query, and reports of a terminal left in a mode
+// by another program: strings up to BEL or ST, X10 mouse reports with their three raw bytes.
+TEST(KeyDecoder, StringsAndMouseReportsAreDroppedWhole) {
+  ExpectCases({
+      {"\x1b]11;rgb:0000/0000/0000\x1b\\x", {'x'}},   // OSC colour reply, ST
+      {"\x1b]10;rgb:ffff/ffff/ffff\ax", {'x'}},       // OSC colour reply, BEL
+      {"\x1b]52;c;aGk=\x18x", {'x'}},                 // cancelled by CAN
+      {"\x1b]11;rgb\x1b[Ax", {Ext(72), 'x'}},         // cut short by a key
+      {"\x1bP1+r736D6B78=1B5B3F3168\x1b\\x", {'x'}},  // DCS: an XTGETTCAP reply
+      {"\x1b_Gi=1;OK\x1b\\x", {'x'}},                 // APC: a kitty graphics reply
+      {"\x1b^note\x1b\\x", {'x'}},                    // PM
+      {"\x1bP\x1b[A", {Ext(25), Ext(72)}},            // Alt-P, then Up
+      {"\x1b[M #!x", {'x'}},                          // X10 mouse: press at (1,2)
+      {"\x1b[M\xff\xc0\x80x", {'x'}},                 // far right and down: raw bytes
+      {"\x1b[<0;10;5M\x1b[<0;10;5mx", {'x'}},         // SGR mouse
+  });
+}
+
 TEST(KeyDecoder, EightBitAndC1Introducers) {
   ExpectCases({
       {"\x9b"
@@ -237,8 +255,10 @@ TEST(KeyDecoder, LoneEscapeWaitsFiftyMilliseconds) {
       {{{0, "\x1b["}, {30, "1;5"}, {60, "D"}}, 200, {Ext(115)}},
       {{{0, "\x1b\x1b"}}, 50, {27, 27}},
       {{{0, "\x1bO"}}, 50, {Ext(24)}},  // Alt-Shift-O
-      {{{0, "\x1b["}}, 50, {}},         // Alt-[ has no DOS code
-      {{{0, "\x1b[27u"}}, 0, {27}},     // the kitty protocol's Escape needs no wait
+      {{{0, "\x1bP"}}, 50, {Ext(25)}},  // Alt-Shift-P, no string after it
+      {{{0, "\x1b]11;rgb:00"}, {20, "00/0000/0000\a"}, {100, "x"}}, 200, {'x'}},
+      {{{0, "\x1b["}}, 50, {}},      // Alt-[ has no DOS code
+      {{{0, "\x1b[27u"}}, 0, {27}},  // the kitty protocol's Escape needs no wait
       {{{0, "\xe2\x94"}}, 50, {}},
       {{{0, "\x8f"}}, 50, {}},  // the 8-bit SS3 alone is no Alt-O
   };
