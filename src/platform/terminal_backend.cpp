@@ -44,6 +44,9 @@ struct TerminalState {
   int cursor_column = 1;
   int cursor_row = 1;
   std::int64_t size_recheck_ms = ConsoleBackend::kForever;  // when to read the size again
+  // Keys typed before the start, read at once and decoded by the first Input.
+  Byte typed_ahead[4096];
+  std::size_t typed_ahead_size = 0;
 };
 
 TerminalState terminal;
@@ -129,6 +132,25 @@ void WriteCp437(int fd, std::string_view text) {
     WriteAll(fd, {buffer, Cp437ToUtf8Lines(text, from, buffer, sizeof buffer)});
 }
 
+// Takes the keys typed before raw mode was on. They went through the settings found, which
+// usually turn Enter into a line feed: it becomes Enter again.
+void TakeTypedAhead() {
+  std::size_t& size = terminal.typed_ahead_size;
+  struct pollfd waiting {
+    STDIN_FILENO, POLLIN, 0
+  };
+  while (size < sizeof terminal.typed_ahead && poll(&waiting, 1, 0) > 0 &&
+         (waiting.revents & POLLIN)) {
+    const ssize_t n =
+        read(STDIN_FILENO, terminal.typed_ahead + size, sizeof terminal.typed_ahead - size);
+    if (n <= 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  if (!FoundModesTurnEnterIntoLineFeed()) return;
+  for (std::size_t i = 0; i < size; ++i)
+    if (terminal.typed_ahead[i] == '\n') terminal.typed_ahead[i] = '\r';
+}
+
 class TerminalBackend final : public ConsoleBackend {
  public:
   void Present(const ScreenView& screen) override {
@@ -145,6 +167,10 @@ class TerminalBackend final : public ConsoleBackend {
     const int keys_before = keys.size();
     const bool break_before = keys.break_pending;
     for (;;) {
+      if (terminal.typed_ahead_size > 0) {
+        Decode(terminal.typed_ahead, terminal.typed_ahead_size, keys);
+        terminal.typed_ahead_size = 0;
+      }
       const std::int64_t now = MonotonicMs();
       DecodeTime(terminal.decoder, now, keys);
       if (keys.size() != keys_before || keys.break_pending != break_before) return;
@@ -208,6 +234,7 @@ ConsoleBackend& StartTerminal() {
     WriteAll(STDERR_FILENO, kNotATerminal);
     _exit(1);
   }
+  TakeTypedAhead();
   // The user's earlier output goes up into the scrollback: as many line feeds as the terminal
   // has rows scroll everything down to the cursor's line off the screen.
   struct winsize size {};

@@ -104,6 +104,10 @@ void LeaveRawMode() {
   if (modes_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
 }
 
+bool FoundModesTurnEnterIntoLineFeed() {
+  return modes_saved && (saved_modes.c_iflag & ICRNL) && !(saved_modes.c_iflag & IGNCR);
+}
+
 void RestoreTerminal() {
   char restore[64];
   std::size_t size = 0;

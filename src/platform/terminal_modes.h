@@ -11,6 +11,9 @@
 bool EnterRawMode();
 // Puts back the settings kept by EnterRawMode (when it ran), discarding unread input.
 void LeaveRawMode();
+// True when the settings found turn a carriage return into a line feed (ICRNL): an Enter typed
+// before raw mode was on is waiting as 10.
+bool FoundModesTurnEnterIntoLineFeed();
 
 // Writes the restore sequence (SGR 0, cursor shown, the keyboard protocol popped when pushed,
 // the palette reset when programmed, synchronized output ended) and leaves raw mode. Safe in a
