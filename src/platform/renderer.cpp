@@ -176,6 +176,11 @@ void SetColours(FrameWriter& w, bool set_foreground, std::uint32_t foreground, b
                 std::uint32_t background) {
   if (!set_foreground && !set_background) return;
   w.Text("\x1b[");
+  // The Linux console takes 90-97 as bold and 30-37, and the bold stays under a later 30-37:
+  // a dark foreground after a bright (or unknown) one ends the bold first.
+  if (w.r.depth == ColourDepth::kLinuxPalette && set_foreground && foreground < 8 &&
+      (w.r.foreground == Renderer::kUnknown || w.r.foreground >= 8))
+    w.Text("22;");
   if (set_foreground) w.p += AppendColourParams(w.r.depth, foreground, false, w.p);
   if (set_foreground && set_background) w.Text(";");
   if (set_background) w.p += AppendColourParams(w.r.depth, background, true, w.p);

@@ -425,4 +425,60 @@ TEST(Renderer, TheLinuxConsolePaletteCarriesTheFade) {
   EXPECT_EQ(renderer.Frame(), "");
 }
 
+// The Linux console's reading of SGR: 90-97 set bold and the colour 30-37 names, bold shows the
+// bright colour, and only 0 and 22 end it. Gives the ANSI colour of each character printed.
+std::vector<int> LinuxConsoleColours(std::string_view frame) {
+  std::vector<int> shown;
+  int colour = 7;
+  bool bold = false;
+  std::size_t i = 0;
+  while (i < frame.size()) {
+    if (frame.substr(i, 3) == "\x1b]P") {  // ESC ] P, a colour's digit and six hex digits
+      i += 10;
+      continue;
+    }
+    if (frame.substr(i, 2) == "\x1b[") {
+      std::size_t end = i + 2;
+      while (end < frame.size() && (frame[end] < 0x40 || frame[end] > 0x7E)) ++end;
+      if (end < frame.size() && frame[end] == 'm') {
+        const std::string params(frame.substr(i + 2, end - i - 2));
+        for (std::size_t from = 0; from <= params.size();) {
+          std::size_t semicolon = params.find(';', from);
+          if (semicolon == std::string::npos) semicolon = params.size();
+          const std::string field = params.substr(from, semicolon - from);
+          const int p = field.empty() ? 0 : std::stoi(field);
+          if (p == 0 || p == 22) bold = false;
+          if (p >= 30 && p <= 37) colour = p - 30;
+          if (p >= 90 && p <= 97) {
+            colour = p - 90;
+            bold = true;
+          }
+          from = semicolon + 1;
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    if (static_cast<unsigned char>(frame[i]) >= 0x20) shown.push_back(bold ? colour | 8 : colour);
+    ++i;
+  }
+  return shown;
+}
+
+// On the Linux console a dark foreground after a bright one has to end the bold, or it shows
+// bright as well.
+TEST(Renderer, TheLinuxConsoleShowsDarkColoursAfterBrightOnes) {
+  Renderer renderer;
+  renderer.depth = ColourDepth::kLinuxPalette;
+  InvalidateRenderer(renderer);
+  TextMemory cells = BlankScreen(0x00);
+  const Palette palette = VgaTextModePalette();
+  RenderScreen(renderer, ScreenView{cells, 1, 1, palette});
+  // Light red, red, white, light grey, dark grey, blue: ANSI 9, 1, 15, 7, 8, 4.
+  const Byte attributes[] = {0x0C, 0x04, 0x0F, 0x07, 0x08, 0x01};
+  for (int i = 0; i < 6; ++i) Put(cells, 1 + i, 1, std::string(1, 'a' + i), attributes[i]);
+  RenderScreen(renderer, ScreenView{cells, 7, 1, palette});
+  EXPECT_EQ(LinuxConsoleColours(renderer.Frame()), (std::vector<int>{9, 1, 15, 7, 8, 4}));
+}
+
 }  // namespace
