@@ -1,5 +1,6 @@
 // Raw mode, the restore sequence and the signal handlers. Everything a handler calls is
-// async-signal-safe: write, tcsetattr, sigaction, sigprocmask, raise and _exit.
+// async-signal-safe: write, tcgetpgrp, getpgrp, tcsetattr, sigaction, sigprocmask, raise and
+// _exit.
 #include "platform/terminal_modes.h"
 
 #include <fcntl.h>
@@ -109,6 +110,10 @@ bool FoundModesTurnEnterIntoLineFeed() {
 }
 
 void RestoreTerminal() {
+  // A job in the background (stopped, then ended by `kill %1`) gave the terminal back when it
+  // stopped; touching it now would only stop the process again (SIGTTOU) inside the handler.
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  if (foreground > 0 && foreground != getpgrp()) return;
   char restore[64];
   std::size_t size = 0;
   for (std::string_view part : {kRestore, keyboard_pushed ? kPopKeyboard : std::string_view(),

@@ -2,8 +2,9 @@
 # Signals from outside: SIGTERM, SIGINT, SIGQUIT and SIGHUP end the program with status
 # 128 + the signal and a crash signal with the signal itself, each after the terminal is given
 # back (its settings as before, colours reset, cursor shown). SIGTSTP gives the terminal back
-# and stops; SIGCONT takes it again and draws the whole screen anew. A terminal that goes away
-# ends the program at once.
+# and stops; SIGCONT takes it again and draws the whole screen anew; a stopped program that is
+# ended ends without touching the terminal, which is the shell's by then. A terminal that goes
+# away ends the program at once.
 source "$(dirname "$0")/terminal_lib.sh" "$1"
 
 expect_restored_after() {
@@ -52,6 +53,28 @@ t send-keys -t e2e Escape
 status=$(wait_status 10)
 [ "$status" = 0 ] || fail "after a stop, Escape ended the program with status $status"
 expect_restored_after "stop and continue"
+
+# Stopped under an interactive shell, then ended as `kill %1` ends a job (SIGTERM, then
+# SIGCONT): the terminal went back to the shell at the stop and is the shell's now, so the
+# program ends at once instead of stopping again (SIGTTOU) on its way out.
+t respawn-pane -k -t e2e "env TERM=tmux-256color bash --norc --noprofile -i"
+t send-keys -t e2e "$PROGRAM" Enter
+wait_for_menu
+pid=$(program_pid)
+kill -s TSTP "$pid"
+for _ in $(seq 100); do
+  [ "$(process_state "$pid")" = T ] && break
+  sleep 0.05
+done
+kill -s TERM "$pid"
+kill -s CONT "$pid"
+for _ in $(seq 40); do
+  state=$(process_state "$pid" 2>/dev/null)
+  [ -z "$state" ] || [ "$state" = Z ] && break
+  sleep 0.05
+done
+[ -z "$state" ] || [ "$state" = Z ] ||
+  { kill -KILL "$pid"; fail "stopped, then ended, the program is still there (state $state)"; }
 
 # The terminal goes away: the pane is killed under the program.
 PRELUDE="trap '' HUP" start_program 80 25
