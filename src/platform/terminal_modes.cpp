@@ -51,8 +51,9 @@ void OnTermination(int signal_number) {
   _exit(128 + signal_number);
 }
 
-// A crash: restore, then the signal again with its default action (the handler was reset on
-// entry, and the signal stays blocked until the handler returns).
+// A crash, or another signal whose default is to end the program (SIGUSR1, SIGALRM, ...):
+// restore, then the signal again with its default action (the handler was reset on entry, and
+// the signal stays blocked until the handler returns).
 void OnCrash(int signal_number) {
   const int saved_errno = errno;
   RestoreTerminal();
@@ -138,7 +139,8 @@ void InstallSignalHandlers() {
     }
   }
   for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) SetHandler(s, OnTermination, 0);
-  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGUSR1, SIGUSR2,
+                SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ})
     SetHandler(s, OnCrash, SA_RESETHAND);
   SetHandler(SIGTSTP, OnStop, SA_RESTART);
   SetHandler(SIGCONT, OnContinue, SA_RESTART);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Signals from outside: SIGTERM, SIGINT, SIGQUIT and SIGHUP end the program with status
-# 128 + the signal and a crash signal with the signal itself, each after the terminal is given
+# 128 + the signal, and a crash signal or another deadly one (SIGUSR1, SIGALRM) with the signal itself, each after the terminal is given
 # back (its settings as before, colours reset, cursor shown). SIGTSTP gives the terminal back
 # and stops; SIGCONT takes it again and draws the whole screen anew; a stopped program that is
 # ended ends without touching the terminal, which is the shell's by then. A terminal that goes
@@ -14,7 +14,7 @@ expect_restored_after() {
   output_tail 300 | grep -q 'ESC\[0m' || fail "$what: colours not reset at the end: $(output_tail 60)"
 }
 
-for signal in TERM:143 INT:130 QUIT:131 HUP:129 SEGV:139 ABRT:134; do
+for signal in TERM:143 INT:130 QUIT:131 HUP:129 SEGV:139 ABRT:134 USR1:138 ALRM:142; do
   name=${signal%%:*}
   expected=${signal##*:}
   start_program 80 25
