@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Signals from outside: SIGTERM, SIGINT, SIGQUIT and SIGHUP end the program with status
-# 128 + the signal, and a crash signal or another deadly one (SIGUSR1, SIGALRM) with the signal itself, each after the terminal is given
-# back (its settings as before, colours reset, cursor shown). SIGTSTP gives the terminal back
+# 128 + the signal, and a crash signal or another one that ends a program by default (SIGUSR1,
+# SIGALRM) with the signal itself, each after the terminal is given back (its settings as
+# before, colours reset, cursor shown). SIGTSTP gives the terminal back
 # and stops; SIGCONT takes it again and draws the whole screen anew; a stopped program that is
 # ended ends without touching the terminal, which is the shell's by then. A terminal that goes
 # away ends the program at once.
