@@ -160,13 +160,17 @@ class TerminalBackend final : public ConsoleBackend {
     terminal.cursor_row = screen.cursor_row;
     terminal.have_screen = true;
     CheckSize(false);
-    if (!terminal.too_small) DrawSavedScreen();
+    if (terminal.too_small)
+      WaitUntilLargeEnough();
+    else
+      DrawSavedScreen();
   }
 
   void Input(KeyQueue& keys, std::int64_t deadline_ms) override {
     const int keys_before = keys.size();
     const bool break_before = keys.break_pending;
     for (;;) {
+      if (terminal.too_small) WaitUntilLargeEnough();
       if (terminal.typed_ahead_size > 0) {
         Decode(terminal.typed_ahead, terminal.typed_ahead_size, keys);
         terminal.typed_ahead_size = 0;
@@ -201,6 +205,47 @@ class TerminalBackend final : public ConsoleBackend {
 
   std::int64_t Now() override { return MonotonicMs(); }
 
+ private:
+  // Behind the notice the program waits: nothing runs unseen, and keys typed meanwhile are kept,
+  // in the typed-ahead buffer and, once that is full, in the terminal's own, for when the picture
+  // is back (CheckSize draws it as soon as the terminal is large enough). Ctrl-C still ends the
+  // program at once.
+  void WaitUntilLargeEnough() {
+    while (terminal.too_small) {
+      const bool room = terminal.typed_ahead_size < sizeof terminal.typed_ahead;
+      struct pollfd fds[2] = {{STDIN_FILENO, static_cast<short>(room ? POLLIN : 0), 0},
+                              {WakeFd(), POLLIN, 0}};
+      int timeout = -1;
+      if (terminal.size_recheck_ms != kForever)
+        timeout = static_cast<int>(std::max<std::int64_t>(
+            0, std::min<std::int64_t>(terminal.size_recheck_ms - MonotonicMs(), 60000)));
+      const int ready = poll(fds, WakeFd() >= 0 ? 2 : 1, timeout);
+      if (ready < 0 && errno != EINTR) TerminalGone();
+      if (ready == 0 && terminal.size_recheck_ms != kForever) {
+        terminal.size_recheck_ms = kForever;
+        CheckSize(false);
+        continue;
+      }
+      if (ready > 0 && (fds[1].revents & POLLIN)) HandleWake();
+      if (ready > 0 && (fds[0].revents & POLLIN)) {
+        Byte* free_space = terminal.typed_ahead + terminal.typed_ahead_size;
+        const ssize_t n =
+            read(STDIN_FILENO, free_space, sizeof terminal.typed_ahead - terminal.typed_ahead_size);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) TerminalGone();
+        if (n > 0) {
+          terminal.typed_ahead_size += static_cast<std::size_t>(n);
+          if (std::memchr(free_space, 3, static_cast<std::size_t>(n)) != nullptr) {
+            Write("^C");
+            Exit(255, {}, {});
+          }
+        }
+      } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        TerminalGone();
+      }
+    }
+  }
+
+ public:
   void Bell() override { Write("\a"); }
 
   [[noreturn]] void Exit(int code, std::string_view report, std::string_view appendix) override {

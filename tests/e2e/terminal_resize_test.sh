@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A terminal made smaller than 80×25 shows a notice instead of the picture, the program goes on
-# reading keys meanwhile, and when the terminal is large enough again the picture is back,
-# keys typed in between applied.
+# A terminal made smaller than 80×25 shows a notice instead of the picture and the program waits
+# behind it, keeping the keys typed meanwhile; when the terminal is large enough again the
+# picture is back and those keys are applied. Ctrl-C behind the notice still ends the program.
 source "$(dirname "$0")/terminal_lib.sh" "$1"
 
 start_program 80 25
@@ -22,9 +22,24 @@ bg=$(echo "$before_item" | grep -o '48;2;[0-9;]*m' | tail -n 1)
 # Too short but wide enough is too small as well.
 t resize-window -t e2e -x 100 -y 24
 wait_for "at least 80×25" 5
-t resize-window -t e2e -x 80 -y 25
-wait_for "apply as a coder" 5
+# Escape behind the notice does nothing unseen: the program ends only once it can be seen.
 t send-keys -t e2e Escape
+sleep 1
+[ -f "$STATUS" ] && fail "the program ran on behind the notice and ended unseen"
+t resize-window -t e2e -x 80 -y 25
 status=$(wait_status 10)
 [ "$status" = 0 ] || fail "Escape ended the program with status $status"
+screen | grep -q "upload your app to:" || fail "the exit picture is not shown after the wait"
 expect_settings_restored
+
+# Ctrl-C behind the notice ends the program at once, with 255.
+start_program 80 25
+wait_for_menu
+t resize-window -t e2e -x 60 -y 20
+wait_for "at least 80×25" 5
+t send-keys -t e2e C-c
+status=$(wait_status 5)
+[ "$status" = 255 ] || fail "Ctrl-C behind the notice ended with status $status, not 255"
+# The same settings, but for the size on the first line.
+diff <(tail -n +2 "$WORK/stty-before") <(tail -n +2 "$WORK/stty-after") >/dev/null ||
+  fail "terminal settings differ after Ctrl-C behind the notice"
