@@ -169,6 +169,9 @@ struct EditCase {
   const char* final;  // the field on return
 };
 
+// Printed by its name, so test listings do not show the case's raw bytes.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
 class Edit : public testing::TestWithParam<EditCase> {};
 
 TEST_P(Edit, EndsWithTheFieldAndTextExpected) {
@@ -295,6 +298,8 @@ struct WritesCase {
   const char* keys;    // the key of interest is the one before the final Enter
   const char* writes;  // what that key did
 };
+
+void PrintTo(const WritesCase& c, std::ostream* os) { *os << c.name; }
 
 class Writes : public testing::TestWithParam<WritesCase> {};
 
