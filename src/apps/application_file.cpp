@@ -54,25 +54,16 @@ constexpr std::array<FileLine, 17> kArtistFile = {
     Line("└──────────quindle! artist app"),
 };
 
-constexpr std::array<FileLine, 17> kCoderFile = {
-    Line("┌──────────quindle! coder app"),
-    Line("│ handle ........... ", 0),
-    Line("│ real name ........ ", 1),
-    Line("│ age .............. ", 2),
-    Line("│ date of birth .... ", 3),
-    Line("│ 2-letter abbr .... ", 4),
-    Line("│ home phone # ..... ", 5),
-    Line("│ data phone # ..... ", 6),
-    Line("│ years bbs'ing .... ", 7),
-    Line("│ years coding ..... ", 8),
-    Line("│ languages ........ ", 9),
-    Line("│ why do you want to join quindle?:"),
-    Line("│ -", 10),
-    Line("│ -", 11),
-    Line("│ -", 12),
-    Line("│ -", 13),
-    Line("└──────────quindle! coder app"),
-};
+// The coder file is the artist file with four lines of its own.
+consteval std::array<FileLine, 17> CoderFile() {
+  std::array<FileLine, 17> lines = kArtistFile;
+  lines[0] = Line("┌──────────quindle! coder app");
+  lines[9] = Line("│ years coding ..... ", 8);
+  lines[10] = Line("│ languages ........ ", 9);
+  lines[16] = Line("└──────────quindle! coder app");
+  return lines;
+}
+constexpr std::array<FileLine, 17> kCoderFile = CoderFile();
 
 constexpr std::array<FileLine, 13> kDistroFile = {
     Line("┌──────────quindle! distro app"),

@@ -30,18 +30,14 @@ inline constexpr std::array<Question, 10> ArtistQuestions = {{
     {"type of art - ", 9, 1, 24},
 }};
 
-inline constexpr std::array<Question, 10> CoderQuestions = {{
-    {"handle - ", 0, 1, 29},
-    {"real name - ", 1, 1, 26},
-    {"age - ", 2, 3, 2},
-    {"birthdate - ", 3, 4, 8},
-    {"two letter abbrev. - ", 4, 1, 2},
-    {"home phone number - ", 5, 4, 12},
-    {"data phone number - ", 6, 4, 12},
-    {"years bbs'ing - ", 7, 3, 3},
-    {"years coding - ", 8, 3, 3},
-    {"languages - ", 9, 1, 26},
-}};
+// The coder form asks the artist's questions, except the last two.
+constexpr std::array<Question, 10> CoderForm() {
+  std::array<Question, 10> questions = ArtistQuestions;
+  questions[8] = {"years coding - ", 8, 3, 3};
+  questions[9] = {"languages - ", 9, 1, 26};
+  return questions;
+}
+inline constexpr std::array<Question, 10> CoderQuestions = CoderForm();
 
 inline constexpr std::array<Question, 6> DistroQuestions = {{
     {"bbs name - ", 0, 1, 27},
