@@ -69,6 +69,18 @@ inline TextMemory Paint(const Scene& scene, const TextMemory& base) {
   return cells;
 }
 
+// How many columns of row 19 lie between its first and last cell on a red background,
+// both included; 0 when none is red.
+inline int RedSpanOnRow19(const TextMemory& cells) {
+  int first = 0, last = 0;
+  for (int c = 1; c <= 80; ++c) {
+    if ((AttributeAt(cells, c, 19) & 0x70) != 0x40) continue;
+    if (first == 0) first = c;
+    last = c;
+  }
+  return first == 0 ? 0 : last - first + 1;
+}
+
 inline bool IsBlank(Byte c) { return c == ' ' || c == 0 || c == 255; }
 
 // Rows as they are seen: for each row its text, then the background of every cell, then the

@@ -248,17 +248,8 @@ TEST_P(ReturnAnimationTest, WritesStayInTheWindowAndLeftOfColumn79) {
 
 TEST_P(ReturnAnimationTest, NoRedCellIsLeftOnRow19OutsideTheHighlightedItem) {
   Run(kReasons);
-  for (std::size_t i = 0; i < backend.frames.size(); ++i) {
-    int first = 0, last = 0;
-    for (int c = 1; c <= 80; ++c) {
-      if ((AttributeAt(backend.frames[i].cells, c, 19) & 0x70) != 0x40) continue;
-      if (first == 0) first = c;
-      last = c;
-    }
-    if (first != 0) {
-      EXPECT_LE(last - first, 21) << "frame " << i + 1;
-    }
-  }
+  for (std::size_t i = 0; i < backend.frames.size(); ++i)
+    EXPECT_LE(RedSpanOnRow19(backend.frames[i].cells), 22) << "frame " << i + 1;
 }
 
 // The whole road from the menu and back: the screen at the end is the menu as drawn for the
