@@ -97,69 +97,114 @@ constexpr std::string_view kPlace = "WriteApplicationFile";
 
 // The file's text, CP437, every line ended by 13, 10, and where each line's characters end.
 constexpr std::size_t kMostLines = 17;
-constexpr std::size_t kFileTextCapacity = kMostLines * (kLineTextSize + ShortString::kCapacity + 2);
-std::array<char, kFileTextCapacity> file_text;
-std::size_t file_text_length = 0;
-std::array<std::size_t, kMostLines> line_start;
-std::array<std::size_t, kMostLines> line_end;
 static_assert(kArtistFile.size() <= kMostLines && kCoderFile.size() <= kMostLines &&
               kDistroFile.size() <= kMostLines);
+struct FileText {
+  std::array<char, kMostLines*(kLineTextSize + ShortString::kCapacity + 2)> bytes;
+  std::size_t length = 0;
+  std::size_t lines = 0;
+  std::array<std::size_t, kMostLines> line_start;
+  std::array<std::size_t, kMostLines> line_end;
 
-void AppendToFileText(std::string_view s) {
-  for (char c : s) file_text[file_text_length++] = c;
-}
-
-// Puts the lines of `layout` with their answers into file_text; returns the number of lines.
-std::size_t BuildFileText(std::span<const FileLine> layout) {
-  file_text_length = 0;
-  for (std::size_t i = 0; i < layout.size(); ++i) {
-    line_start[i] = file_text_length;
-    AppendToFileText(layout[i].text);
-    if (layout[i].slot != kNoAnswer) AppendToFileText(Answers[layout[i].slot]);
-    line_end[i] = file_text_length;
-    AppendToFileText("\r\n");
+  std::string_view Text() const { return {bytes.data(), length}; }
+  std::string_view Line(std::size_t i) const {
+    return Text().substr(line_start[i], line_end[i] - line_start[i]);
   }
-  return layout.size();
+  void Append(std::string_view s) {
+    for (char c : s) bytes[length++] = c;
+  }
+};
+
+// The lines of `layout` with their answers.
+void BuildFileText(std::span<const FileLine> layout, FileText& text) {
+  text.length = 0;
+  text.lines = layout.size();
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    text.line_start[i] = text.length;
+    text.Append(layout[i].text);
+    if (layout[i].slot != kNoAnswer) text.Append(Answers[layout[i].slot]);
+    text.line_end[i] = text.length;
+    text.Append("\r\n");
+  }
 }
 
 // The name as the file system takes it: UTF-8, as every name on this system is.
-std::array<char, 3 * ShortString::kCapacity> path;
-std::string_view PathOf(const ShortString& name) {
+struct Path {
+  std::array<char, 3 * ShortString::kCapacity> bytes;
   std::size_t length = 0;
+  std::string_view view() const { return {bytes.data(), length}; }
+};
+Path PathOf(const ShortString& name) {
+  Path path;
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name[i] < 0x80)
-      path[length++] = static_cast<char>(name[i]);
+      path.bytes[path.length++] = static_cast<char>(name[i]);
     else
-      length += cp437::ToUtf8(name[i], path.data() + length);
+      path.length += cp437::ToUtf8(name[i], path.bytes.data() + path.length);
   }
-  return {path.data(), length};
+  return path;
+}
+
+// The name the file took, as the screen shows it.
+ShortString TakenName(const ShortString& name, const TextFile& file) {
+  char taken[ShortString::kCapacity + 16];
+  const std::size_t length = DerivedName(name, file.take, taken, sizeof taken);
+  return ShortString(std::string_view(taken, length));
+}
+
+// The abbreviation in slot 4 as part of a file name: a '/' becomes '_'.
+ShortString NamePrefix(ApplicationKind kind) {
+  ShortString name;
+  if (kind == kDistro) return ShortString(std::string_view("distro"));
+  for (std::size_t i = 0; i < Answers[4].size(); ++i)
+    name.Append(Answers[4][i] == '/' ? Byte{'_'} : Answers[4][i]);
+  for (char c : std::string_view(kind == kArtist ? "-art" : "-coder"))
+    name.Append(static_cast<Byte>(c));
+  return name;
+}
+
+ShortString WithExtension(ShortString name) {
+  for (char c : std::string_view(".app")) name.Append(static_cast<Byte>(c));
+  return name;
 }
 
 }  // namespace
 
-ShortString ApplicationFileName(ApplicationKind kind) {
-  ShortString name;
-  std::string_view suffix = "distro.app";
-  if (kind != kDistro) {
-    for (std::size_t i = 0; i < Answers[4].size(); ++i)
-      name.Append(Answers[4][i] == '/' ? Byte{'_'} : Answers[4][i]);
-    suffix = kind == kArtist ? "-art.app" : "-coder.app";
-  }
-  for (char c : suffix) name.Append(static_cast<Byte>(c));
-  return name;
+ShortString ApplicationFileName(ApplicationKind kind) { return WithExtension(NamePrefix(kind)); }
+
+ShortString PartialApplicationFileName(ApplicationKind kind) {
+  ShortString name = NamePrefix(kind);
+  for (char c : std::string_view("-partial")) name.Append(static_cast<Byte>(c));
+  return WithExtension(name);
 }
 
-void WriteApplicationFile(ApplicationKind kind) {
-  const std::size_t lines = BuildFileText(FileLayout(kind));
-  const std::string_view text(file_text.data(), file_text_length);
+ShortString WriteApplicationFile(ApplicationKind kind) {
+  FileText file_text;
+  BuildFileText(FileLayout(kind), file_text);
+  const std::string_view text = file_text.Text();
+  const ShortString name = ApplicationFileName(kind);
   TextFile file;
-  CreateTextFile(file, PathOf(ApplicationFileName(kind)));
-  CheckInOut(kPlace, text);
-  for (std::size_t i = 0; i < lines; ++i) {
-    WriteFileText(file, text.substr(line_start[i], line_end[i] - line_start[i]));
+  CreateTextFile(file, PathOf(name).view());
+  CheckInOut(file, kPlace, text);
+  for (std::size_t i = 0; i < file_text.lines; ++i) {
+    WriteFileText(file, file_text.Line(i));
     EndFileLine(file);
-    CheckInOut(kPlace, text);
+    CheckInOut(file, kPlace, text);
   }
   CloseTextFile(file);
-  CheckInOut(kPlace, text);
+  CheckInOut(file, kPlace, text);
+  return TakenName(name, file);
+}
+
+bool WritePartialApplicationFile(ApplicationKind kind) {
+  FileText file_text;
+  BuildFileText(FileLayout(kind), file_text);
+  TextFile file;
+  CreateTextFile(file, PathOf(PartialApplicationFileName(kind)).view());
+  WriteFileText(file, file_text.Text());
+  CloseTextFile(file);
+  const bool saved = InOutResult() == 0;
+  if (!saved) DiscardTextFile(file);
+  ClearInOutResult();
+  return saved;
 }

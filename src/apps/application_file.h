@@ -10,8 +10,15 @@
 // "-art.app" or "-coder.app", or "distro.app". A '/' in the abbreviation becomes '_', so the name
 // never reaches into another directory.
 ShortString ApplicationFileName(ApplicationKind kind);
+// The same with "-partial" before ".app": the name of an application left unfinished.
+ShortString PartialApplicationFileName(ApplicationKind kind);
 
-// Creates (or replaces) the file and writes the answers of `kind` into it, line by line. A
-// failure ends the program through the runtime error, with the application's text shown after
-// the report so that nothing typed is lost.
-void WriteApplicationFile(ApplicationKind kind);
+// Writes the answers of `kind` into a file of that name, whole or not at all, and returns the
+// name it took (in an inbox, the first free name derived from it). A failure ends the program
+// through the runtime error, with the application's text shown after the report so that nothing
+// typed is lost.
+ShortString WriteApplicationFile(ApplicationKind kind);
+
+// Saves the answers given so far as an unfinished application of `kind` (the unanswered lines
+// empty), in the same way but never ending the program: false when it could not be saved.
+bool WritePartialApplicationFile(ApplicationKind kind);

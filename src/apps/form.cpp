@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "apps/application_file.h"
+#include "apps/partial_application.h"
 #include "apps/questions.h"
 #include "display/console.h"
 #include "getinput/getinput.h"
@@ -26,8 +27,14 @@ constexpr std::string_view kBlankRow = "                                      ";
 constexpr std::string_view kHeading = "why do you want to join quindle?      ";
 static_assert(kBlankRow.size() == kWindowWidth && kHeading.size() == kWindowWidth);
 
-// The key that ended the last field; the forms go on to the next field whichever it was.
-Byte terminator_key;
+// One field answered in place; a paste while it reads is typed into it.
+void AskField(Byte input_class, int width, ShortString& answer) {
+  // The key that ended the field; the forms go on to the next field whichever it was.
+  Byte terminator_key = 0;
+  AcceptPastedText(true);
+  GetInput(input_class, kFill, width, width, terminator_key, answer);
+  AcceptPastedText(false);
+}
 
 void ClearRow(int row) {
   SetCursor(kWindowColumn, row);
@@ -55,8 +62,7 @@ void AskQuestions(ApplicationKind kind, std::span<const Question> questions) {
     SetCursor(kWindowColumn, kPromptRow);
     WriteText(question.prompt);
     SetForeground(kLightRed);
-    GetInput(question.input_class, kFill, question.width, question.width, terminator_key,
-             Answers[question.slot]);
+    AskField(question.input_class, question.width, Answers[question.slot]);
     if (kind == kDistro && q + 1 == count) Delay(kScrollWait);
     SetForeground(kRed);
     const std::size_t shown = q + 1 < kWindowLines ? q + 1 : kWindowLines;
@@ -87,7 +93,7 @@ void AskReasons() {
     SetForeground(kLightRed);
     SetCursor(kWindowColumn, row);
     WriteChar('-');
-    GetInput(kReasonClass, kFill, kReasonWidth, kReasonWidth, terminator_key, answer);
+    AskField(kReasonClass, kReasonWidth, answer);
     SetCursor(kWindowColumn, row);
     SetForeground(kRed);
     WriteChar('-');
@@ -95,15 +101,18 @@ void AskReasons() {
   }
 }
 
-// "app saved as " and the name, from column 30 of the prompt row, and the line end.
-void ShowSavedName(ApplicationKind kind) {
+// "app saved as " and the name the file took, from column 30 of the prompt row, and the line
+// end. The distro message is one text.
+void ShowSavedName(ApplicationKind kind, const ShortString& name) {
   SetCursor(kMessageColumn, kPromptRow);
   SetForeground(kRed);
+  ShortString message(std::string_view("app saved as "));
   if (kind == kDistro) {
-    WriteText("app saved as distro.app");
+    for (std::size_t i = 0; i < name.size(); ++i) message.Append(name[i]);
+    WriteText(message);
   } else {
-    WriteText("app saved as ");
-    WriteText(ApplicationFileName(kind));
+    WriteText(message);
+    WriteText(name);
   }
   WriteChar(13);
   WriteChar(10);
@@ -113,11 +122,12 @@ void ShowSavedName(ApplicationKind kind) {
 
 void RunForm(ApplicationKind kind) {
   const std::span<const Question> questions = FormQuestions(kind);
+  BeginApplication(kind);
   SetForeground(kRed);
   AskQuestions(kind, questions);
   ScrollOff(questions);
   AskReasons();
-  WriteApplicationFile(kind);
-  ShowSavedName(kind);
+  EndApplication();
+  ShowSavedName(kind, WriteApplicationFile(kind));
   ReadKey();
 }

@@ -15,20 +15,33 @@ struct ConsoleState {
   Byte attribute = 0x07;
   Palette colour_block{};
   KeyQueue keys;
+  bool paste_accepted = false;  // a field is reading: pasted characters are typed into it
+  // Run once each, the last added first, on every way out of the program.
+  static constexpr int kMostExitProcedures = 4;
+  void (*exit_procedures[kMostExitProcedures])() = {};
+  int exit_procedure_count = 0;
 };
 
 ConsoleState console;
 
 ConsoleBackend& Backend() { return *console.backend; }
 
-// The backend's Exit does not return; the abort only tells the compiler so.
+void RunExitProcedures() {
+  while (console.exit_procedure_count > 0)
+    console.exit_procedures[--console.exit_procedure_count]();
+}
+
+// The exit procedures, then the backend's Exit, which does not return; the abort only tells the
+// compiler so.
 [[noreturn]] void EndProgram(int code, std::string_view report, std::string_view appendix) {
+  RunExitProcedures();
   Backend().Exit(code, report, appendix);
   std::abort();
 }
 
 void Present() {
-  Backend().Present(ScreenView{console.cells, console.column, console.row, console.colour_block});
+  Backend().Present(ScreenView{console.cells, console.column, console.row, console.colour_block},
+                    console.keys);
 }
 
 void ScrollUp() {
@@ -76,10 +89,27 @@ void PutByte(Byte c) {
 // Ctrl-Break: "^C" and a line end, then the end of the program with exit code 255.
 void CheckBreak() {
   if (!console.keys.break_pending) return;
-  console.keys.break_pending = false;
   for (Byte c : {Byte{'^'}, Byte{'C'}, Byte{13}, Byte{10}}) PutByte(c);
-  Present();
+  Present();  // with the break still asked for, a backend does not wait to show it
+  console.keys.break_pending = false;
   EndProgram(255, {}, {});
+}
+
+// The session ended from outside: the program ends with the status the backend gave, without
+// showing anything more.
+void CheckSessionEnd() {
+  if (console.keys.end_status != 0) EndProgram(console.keys.end_status, {}, {});
+}
+
+// Pasted keys that nobody is to take: everything pasted while no field is reading.
+void DropIgnoredPaste() {
+  if (console.paste_accepted) return;
+  while (!console.keys.empty() && console.keys.FrontPasted()) console.keys.Pop();
+}
+
+bool NothingToRead() {
+  DropIgnoredPaste();
+  return console.keys.empty() && !console.keys.break_pending && console.keys.end_status == 0;
 }
 
 }  // namespace
@@ -93,7 +123,18 @@ void StartConsole(ConsoleBackend& backend) {
   console.colour_block = VgaTextModePalette();
   console.keys.Clear();
   console.keys.break_pending = false;
+  console.keys.pasting = false;
+  console.keys.end_status = 0;
+  console.paste_accepted = false;
+  console.exit_procedure_count = 0;
 }
+
+void AddExitProcedure(void (*procedure)()) {
+  if (console.exit_procedure_count < ConsoleState::kMostExitProcedures)
+    console.exit_procedures[console.exit_procedure_count++] = procedure;
+}
+
+void AcceptPastedText(bool accept) { console.paste_accepted = accept; }
 
 void SetCursor(int column, int row) {
   Backend().Record(ConsoleOp::kSetCursor, column, row, {});
@@ -132,11 +173,12 @@ void WriteChar(Byte c) {
 
 Byte ReadKey() {
   CheckBreak();
-  if (console.keys.empty()) {
+  CheckSessionEnd();
+  if (NothingToRead()) {
     Present();
-    while (console.keys.empty() && !console.keys.break_pending)
-      Backend().Input(console.keys, ConsoleBackend::kForever);
+    while (NothingToRead()) Backend().Input(console.keys, ConsoleBackend::kForever);
     CheckBreak();
+    CheckSessionEnd();
   }
   Byte key = console.keys.Pop();
   Backend().Record(ConsoleOp::kReadKey, key, 0, {});
@@ -144,7 +186,9 @@ Byte ReadKey() {
 }
 
 bool KeyWaiting() {
-  if (console.keys.empty()) Backend().Input(console.keys, Backend().Now());
+  if (NothingToRead()) Backend().Input(console.keys, Backend().Now());
+  CheckSessionEnd();
+  DropIgnoredPaste();
   bool waiting = !console.keys.empty();
   Backend().Record(ConsoleOp::kKeyWaiting, waiting ? 1 : 0, 0, {});
   return waiting;
@@ -152,10 +196,13 @@ bool KeyWaiting() {
 
 void Delay(unsigned ms) {
   Backend().Record(ConsoleOp::kDelay, static_cast<int>(ms), 0, {});
+  CheckSessionEnd();
   if (ms == 0) return;
   Present();
   const std::int64_t deadline = Backend().Now() + ms;
-  while (Backend().Now() < deadline) Backend().Input(console.keys, deadline);
+  while (Backend().Now() < deadline && console.keys.end_status == 0)
+    Backend().Input(console.keys, deadline);
+  CheckSessionEnd();
 }
 
 void CopyToScreen(const ScreenImage& image) {

@@ -55,6 +55,15 @@ void WritePalette(const Palette& p);
 // text with lines ended by 13, 10, is shown after the report (what the user would otherwise lose).
 [[noreturn]] void RunTimeError(int number, std::string_view place, std::string_view appendix = {});
 
+// The exit procedures: run once each, the last added first, on every way out of the program
+// (the normal end, Ctrl-Break, a runtime error, a session ended from outside), before the
+// backend gives the terminal back. They may use the files, not the screen. At most four.
+void AddExitProcedure(void (*procedure)());
+
+// Whether a field is reading keys: pasted characters are typed into it. Outside a field a paste
+// is dropped unread.
+void AcceptPastedText(bool accept);
+
 // State for the program's own checks and for tests.
 Byte TextAttribute();
 const TextMemory& ScreenCells();

@@ -10,13 +10,15 @@
 #include "display/screen.h"
 
 // Keys in DOS form: a character code, or 0 followed by a scan code. A fixed ring; keys that do
-// not fit are dropped (a DOS keyboard buffer beeps and does the same).
+// not fit are dropped (a DOS keyboard buffer beeps and does the same). Keys pushed while
+// `pasting` is set came inside a bracketed paste: only characters are kept of them (no control
+// characters, no extended keys, no break), each marked as pasted.
 class KeyQueue {
  public:
   static constexpr int kCapacity = 4096;
   bool empty() const { return count_ == 0; }
   int size() const { return count_; }
-  Byte Front() const { return ring_[head_]; }
+  bool FrontPasted() const { return pasted_[head_]; }
   Byte Pop() {
     Byte b = ring_[head_];
     head_ = (head_ + 1) % kCapacity;
@@ -25,26 +27,40 @@ class KeyQueue {
   }
   // A character key.
   void Push(Byte code) {
+    if (pasting && (code < 32 || code == 127)) return;
     if (count_ < kCapacity) PushByte(code);
   }
   // A key without a character code: 0, then its scan code.
   void PushExtended(Byte scan) {
-    if (count_ + 2 > kCapacity) return;
+    if (pasting || count_ + 2 > kCapacity) return;
     PushByte(0);
     PushByte(scan);
+  }
+  // Ctrl-Break, typed as Ctrl-C.
+  void Break() {
+    if (!pasting) break_pending = true;
   }
   void Clear() { head_ = count_ = 0; }
 
   // Set when the user asks to break (Ctrl-Break, typed as Ctrl-C); the console acts on it at the
   // next key read or screen write.
   bool break_pending = false;
+  // Set while the keys being pushed come inside a bracketed paste.
+  bool pasting = false;
+  // Set by the backend when the session has ended from outside (the terminal hung up, a signal
+  // asked the program to end, no key came for the idle time): the exit status. The console ends
+  // the program with it at the next key read or wait.
+  int end_status = 0;
 
  private:
   void PushByte(Byte b) {
-    ring_[(head_ + count_) % kCapacity] = b;
+    const int at = (head_ + count_) % kCapacity;
+    ring_[at] = b;
+    pasted_[at] = pasting;
     ++count_;
   }
   Byte ring_[kCapacity] = {};
+  bool pasted_[kCapacity] = {};
   int head_ = 0;
   int count_ = 0;
 };
@@ -70,8 +86,10 @@ class ConsoleBackend {
 
   virtual ~ConsoleBackend() = default;
 
-  // Shows the screen. Called before every wait and at the end of the program.
-  virtual void Present(const ScreenView& screen) = 0;
+  // Shows the screen. Called before every wait and at the end of the program. A backend that
+  // cannot show it yet (a terminal too small) may wait here, putting keys that arrive meanwhile
+  // into `keys`, until it can, a break is asked for or the session ends.
+  virtual void Present(const ScreenView& screen, KeyQueue& keys) = 0;
   // Waits until `deadline_ms` (on this backend's clock) or until new keys arrive, putting any
   // that arrive into `keys`; keys already queued do not end the wait. A deadline that has passed
   // is a poll. May return early.

@@ -38,7 +38,7 @@ void PushControl(KeyQueue& keys, Byte b) {
       keys.PushExtended(dos_keys::kCtrlAt);
       break;
     case 3:
-      keys.break_pending = true;
+      keys.Break();
       break;  // Ctrl-C is Ctrl-Break
     case 0x7F:
       keys.Push(8);
@@ -115,7 +115,7 @@ void PushCodedKey(KeyQueue& keys, int code, int modifiers) {
   if (code < 32 || code > 126) return;
   if (held == kCtrl) {
     if (code == 'c' || code == 'C') {
-      keys.break_pending = true;
+      keys.Break();
     } else if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) {
       keys.Push(static_cast<Byte>(code & 0x1F));
     } else if (code == '[' || code == '\\' || code == ']') {
@@ -267,6 +267,11 @@ void DispatchCsi(KeyDecoder& d, char final, KeyQueue& keys) {
   Key key;
   switch (final) {
     case '~':
+      // A bracketed paste: what comes between CSI 200 ~ and CSI 201 ~ was pasted, not typed.
+      if ((r.Param(0, 0) == 200 || r.Param(0, 0) == 201) && r.param_count == 1) {
+        keys.pasting = r.Param(0, 0) == 200;
+        return;
+      }
       // xterm's modifyOtherKeys: CSI 27;m;code ~.
       if (r.Param(0, 0) == 27 && r.param_count == 3) {
         if (!d.alt) PushCodedKey(keys, r.Param(2, 0), XtermModifiers(r));

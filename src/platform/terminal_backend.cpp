@@ -47,19 +47,28 @@ struct TerminalState {
   // Keys typed before the start, read at once and decoded by the first Input.
   Byte typed_ahead[4096];
   std::size_t typed_ahead_size = 0;
+  // The session's end from outside: the exit status, 0 while it goes on.
+  int end_status = 0;
+  bool gone = false;         // the terminal cannot be written to any more: nothing more is drawn
+  std::int64_t idle_ms = 0;  // no key for this long ends the session; 0 for never
+  std::int64_t last_key_ms = 0;
 };
 
 TerminalState terminal;
 
-[[noreturn]] void TerminalGone() {
-  RestoreTerminal();
-  _exit(kHangUpStatus);
+void EndSession(int status) {
+  if (terminal.end_status == 0) terminal.end_status = status;
+}
+
+// Writing failed: the terminal has hung up, or a termination signal stopped a blocked write.
+void TerminalGone() {
+  terminal.gone = true;
+  EndSession(TerminationSignal() != 0 ? 128 + TerminationSignal() : kHangUpStatus);
 }
 
 void Write(std::string_view bytes) {
-  if (!WriteAll(STDOUT_FILENO, bytes)) TerminalGone();
+  if (!terminal.gone && !WriteAll(STDOUT_FILENO, bytes)) TerminalGone();
 }
-
 std::int64_t MonotonicMs() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -96,6 +105,7 @@ void CheckSize(bool force_repaint) {
 
 void TakeTerminalBack() {
   EnterRawMode();
+  Write(ProgramModes());
   if (terminal.keyboard_protocol) {
     Write("\x1b[>1u");
     SetKeyboardProtocolPushed(true);
@@ -105,6 +115,8 @@ void TakeTerminalBack() {
 
 void HandleWake() {
   const WakeReasons reasons = TakeWakeReasons();
+  // Asked to end, the program takes nothing back: after a stop the terminal may be the shell's.
+  if (TerminationSignal() != 0) return EndSession(128 + TerminationSignal());
   if (reasons.continued)
     TakeTerminalBack();
   else if (reasons.resized)
@@ -151,106 +163,96 @@ void TakeTypedAhead() {
     if (terminal.typed_ahead[i] == '\n') terminal.typed_ahead[i] = '\r';
 }
 
+// One round of waiting, in every state: until `deadline_ms`, bytes from the terminal or a
+// wake-up. Every byte read goes through the decoder into `keys`; the size is read again when it
+// is due; the idle time and the end of the session are checked.
+void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
+  const std::int64_t idle_deadline =
+      terminal.idle_ms > 0 ? terminal.last_key_ms + terminal.idle_ms : ConsoleBackend::kForever;
+  const std::int64_t wait = std::min({deadline_ms, DecoderDeadline(terminal.decoder),
+                                      terminal.size_recheck_ms, idle_deadline}) -
+                            MonotonicMs();
+  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+  const int timeout = wait > 60000 ? 60000 : static_cast<int>(wait < 0 ? 0 : wait);
+  const int ready = terminal.gone ? 0 : poll(fds, WakeFd() >= 0 ? 2 : 1, timeout);
+  if (ready < 0 && errno != EINTR) TerminalGone();
+  if (ready > 0 && (fds[1].revents & POLLIN)) HandleWake();
+  if (ready > 0 && (fds[0].revents & POLLIN)) {
+    Byte buffer[4096];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) TerminalGone();
+    if (n > 0) {
+      terminal.last_key_ms = MonotonicMs();
+      Decode(buffer, static_cast<std::size_t>(n), keys);
+    }
+  } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    TerminalGone();
+  }
+  const std::int64_t now = MonotonicMs();
+  DecodeTime(terminal.decoder, now, keys);
+  if (now >= terminal.size_recheck_ms) {
+    terminal.size_recheck_ms = ConsoleBackend::kForever;
+    CheckSize(false);
+  }
+  if (now >= idle_deadline) EndSession(kIdleTimeoutStatus);
+  if (terminal.end_status != 0) keys.end_status = terminal.end_status;
+}
+
+// Behind the notice the program waits: nothing runs unseen, and keys typed meanwhile are kept
+// for when the picture is back (CheckSize draws it as soon as the terminal is large enough).
+// Ctrl-C and the end of the session still end the program at once.
+void WaitUntilLargeEnough(KeyQueue& keys) {
+  while (terminal.too_small && !keys.break_pending && keys.end_status == 0)
+    WaitForInput(keys, ConsoleBackend::kForever);
+}
+
 class TerminalBackend final : public ConsoleBackend {
  public:
-  void Present(const ScreenView& screen) override {
+  void Present(const ScreenView& screen, KeyQueue& keys) override {
     terminal.cells = screen.cells;
     terminal.palette = screen.palette;
     terminal.cursor_column = screen.cursor_column;
     terminal.cursor_row = screen.cursor_row;
     terminal.have_screen = true;
     CheckSize(false);
-    if (terminal.too_small)
-      WaitUntilLargeEnough();
-    else
-      DrawSavedScreen();
+    if (terminal.too_small) WaitUntilLargeEnough(keys);
+    if (!terminal.too_small) DrawSavedScreen();
+    if (terminal.end_status != 0) keys.end_status = terminal.end_status;
   }
 
   void Input(KeyQueue& keys, std::int64_t deadline_ms) override {
     const int keys_before = keys.size();
     const bool break_before = keys.break_pending;
+    const auto arrived = [&] {
+      return keys.size() != keys_before || keys.break_pending != break_before ||
+             keys.end_status != 0;
+    };
+    if (terminal.typed_ahead_size > 0) {
+      Decode(terminal.typed_ahead, terminal.typed_ahead_size, keys);
+      terminal.typed_ahead_size = 0;
+    }
     for (;;) {
-      if (terminal.too_small) WaitUntilLargeEnough();
-      if (terminal.typed_ahead_size > 0) {
-        Decode(terminal.typed_ahead, terminal.typed_ahead_size, keys);
-        terminal.typed_ahead_size = 0;
-      }
-      const std::int64_t now = MonotonicMs();
-      DecodeTime(terminal.decoder, now, keys);
-      if (keys.size() != keys_before || keys.break_pending != break_before) return;
-      if (now >= terminal.size_recheck_ms) {
-        terminal.size_recheck_ms = kForever;
-        CheckSize(false);
-      }
-      const std::int64_t wait =
-          std::min({deadline_ms, DecoderDeadline(terminal.decoder), terminal.size_recheck_ms}) -
-          now;
-      struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-      const int timeout = wait > 60000 ? 60000 : static_cast<int>(wait < 0 ? 0 : wait);
-      const int ready = poll(fds, WakeFd() >= 0 ? 2 : 1, timeout);
-      if (ready < 0 && errno != EINTR) TerminalGone();
-      if (ready > 0 && (fds[1].revents & POLLIN)) HandleWake();
-      if (ready > 0 && (fds[0].revents & POLLIN)) {
-        Byte buffer[4096];
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) TerminalGone();
-        if (n > 0) Decode(buffer, static_cast<std::size_t>(n), keys);
-      } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
-        TerminalGone();
-      }
-      if (keys.size() != keys_before || keys.break_pending != break_before) return;
-      if (ready == 0 && MonotonicMs() >= deadline_ms) return;
+      if (terminal.too_small) WaitUntilLargeEnough(keys);
+      if (arrived()) return;
+      WaitForInput(keys, deadline_ms);
+      if (arrived() || MonotonicMs() >= deadline_ms) return;
     }
   }
 
   std::int64_t Now() override { return MonotonicMs(); }
 
- private:
-  // Behind the notice the program waits: nothing runs unseen, and keys typed meanwhile are kept,
-  // in the typed-ahead buffer and, once that is full, in the terminal's own, for when the picture
-  // is back (CheckSize draws it as soon as the terminal is large enough). Ctrl-C still ends the
-  // program at once.
-  void WaitUntilLargeEnough() {
-    while (terminal.too_small) {
-      const bool room = terminal.typed_ahead_size < sizeof terminal.typed_ahead;
-      struct pollfd fds[2] = {{STDIN_FILENO, static_cast<short>(room ? POLLIN : 0), 0},
-                              {WakeFd(), POLLIN, 0}};
-      int timeout = -1;
-      if (terminal.size_recheck_ms != kForever)
-        timeout = static_cast<int>(std::max<std::int64_t>(
-            0, std::min<std::int64_t>(terminal.size_recheck_ms - MonotonicMs(), 60000)));
-      const int ready = poll(fds, WakeFd() >= 0 ? 2 : 1, timeout);
-      if (ready < 0 && errno != EINTR) TerminalGone();
-      if (ready == 0 && terminal.size_recheck_ms != kForever) {
-        terminal.size_recheck_ms = kForever;
-        CheckSize(false);
-        continue;
-      }
-      if (ready > 0 && (fds[1].revents & POLLIN)) HandleWake();
-      if (ready > 0 && (fds[0].revents & POLLIN)) {
-        Byte* free_space = terminal.typed_ahead + terminal.typed_ahead_size;
-        const ssize_t n =
-            read(STDIN_FILENO, free_space, sizeof terminal.typed_ahead - terminal.typed_ahead_size);
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) TerminalGone();
-        if (n > 0) {
-          terminal.typed_ahead_size += static_cast<std::size_t>(n);
-          if (std::memchr(free_space, 3, static_cast<std::size_t>(n)) != nullptr) {
-            Write("^C");
-            Exit(255, {}, {});
-          }
-        }
-      } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
-        TerminalGone();
-      }
-    }
-  }
-
  public:
   void Bell() override { Write("\a"); }
 
   [[noreturn]] void Exit(int code, std::string_view report, std::string_view appendix) override {
-    // A report starts on a line of its own; so does the shell's prompt under the notice.
-    if ((!report.empty() && terminal.cursor_column != 1) || terminal.too_small) Write("\r\n");
+    // A report starts on a fresh line below the picture, so the picture stays whole; the shell's
+    // prompt under the notice starts on a line of its own.
+    if (!InForeground())
+      terminal.gone = true;  // the shell's now: left as it is
+    else if (terminal.too_small)
+      Write("\r\n");
+    else if (!report.empty())
+      Write("\x1b[0m\x1b[25;1H\r\n");
     RestoreTerminal();
     LeaveRawMode();
     if (!report.empty()) {
@@ -266,7 +268,8 @@ TerminalBackend backend;
 
 }  // namespace
 
-ConsoleBackend& StartTerminal() {
+ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
+  terminal.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     WriteAll(STDERR_FILENO, kNotATerminal);
     _exit(1);
@@ -280,6 +283,7 @@ ConsoleBackend& StartTerminal() {
     _exit(1);
   }
   TakeTypedAhead();
+  terminal.last_key_ms = MonotonicMs();
   // The user's earlier output goes up into the scrollback: as many line feeds as the terminal
   // has rows scroll everything down to the cursor's line off the screen.
   struct winsize size {};
@@ -292,6 +296,7 @@ ConsoleBackend& StartTerminal() {
   // Ask for the kitty keyboard protocol's flags, then the device attributes, which every
   // terminal answers; the decoder notes the replies.
   Write("\x1b[H\x1b[0m\x1b[?u\x1b[c");
+  Write(ProgramModes());
   CheckSize(true);
   return backend;
 }

@@ -4,6 +4,11 @@
 
 #include "display/console_backend.h"
 
+// The exit status when no key came for the idle time.
+inline constexpr int kIdleTimeoutStatus = 124;
+
 // Takes over the terminal on standard input and output and returns the backend that drives it.
 // When either is not a terminal, says so on standard error and ends the program with status 1.
-ConsoleBackend& StartTerminal();
+// With `idle_timeout_seconds` above 0, no key for that long ends the session as a hang-up would,
+// with kIdleTimeoutStatus.
+ConsoleBackend& StartTerminal(long idle_timeout_seconds = 0);

@@ -1,6 +1,6 @@
 // Raw mode, the restore sequence and the signal handlers. Everything a handler calls is
-// async-signal-safe: write, tcgetpgrp, getpgrp, tcsetattr, sigaction, sigprocmask, raise and
-// _exit.
+// async-signal-safe: write, tcgetpgrp, getpgrp, tcsetattr, sigaction, sigprocmask, raise, alarm
+// and _exit.
 #include "platform/terminal_modes.h"
 
 #include <fcntl.h>
@@ -19,15 +19,24 @@ volatile sig_atomic_t keyboard_pushed = 0;
 int wake_pipe[2] = {-1, -1};
 
 volatile sig_atomic_t palette_programmed = 0;
+volatile sig_atomic_t termination_signal = 0;  // the first SIGTERM, SIGHUP, SIGINT or SIGQUIT
 
-// CAN first ends any sequence a frame was cut off in, then colours, cursor, synchronized output;
-// then the keyboard protocol's pop and the palette's reset where they apply.
-constexpr std::string_view kRestore = "\x18\x1b[0m\x1b[?25h\x1b[?2026l";
+// If the program has not ended this long after a termination signal, SIGALRM ends it (its
+// handler gives the terminal back first).
+constexpr unsigned kTerminationGraceSeconds = 10;
+
+// The modes the program turns on at start and after a stop: bracketed paste.
+constexpr std::string_view kProgramModes = "\x1b[?2004h";
+// CAN first ends any sequence a frame was cut off in, then colours, cursor, synchronized output,
+// the program's modes off; then the keyboard protocol's pop and the palette's reset where they
+// apply.
+constexpr std::string_view kRestore = "\x18\x1b[0m\x1b[?25h\x1b[?2026l\x1b[?2004l";
 constexpr std::string_view kPopKeyboard = "\x1b[<u";
 constexpr std::string_view kResetPalette = "\x1b]R";
 
 constexpr char kWakeResize = 'w';
 constexpr char kWakeContinue = 'c';
+constexpr char kWakeTerminate = 't';
 
 void Wake(char reason) {
   if (wake_pipe[1] >= 0) {
@@ -45,10 +54,17 @@ void SetHandler(int signal_number, void (*handler)(int), int flags) {
   sigaction(signal_number, &action, nullptr);
 }
 
-// SIGTERM, SIGHUP, SIGINT, SIGQUIT: restore and end with status 128 + the signal.
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT: noted for the main flow, which ends the program on its way
+// out (keeping what was typed where it should) with status 128 + the signal. A second one, or
+// no end within the grace time, ends it here and now, the terminal restored.
 void OnTermination(int signal_number) {
-  RestoreTerminal();
-  _exit(128 + signal_number);
+  if (termination_signal != 0) {
+    RestoreTerminal();
+    _exit(128 + termination_signal);
+  }
+  termination_signal = signal_number;
+  alarm(kTerminationGraceSeconds);
+  Wake(kWakeTerminate);
 }
 
 // A crash, or another signal whose default is to end the program (SIGUSR1, SIGALRM, ...):
@@ -103,7 +119,12 @@ bool EnterRawMode() {
 }
 
 void LeaveRawMode() {
-  if (modes_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+  if (modes_saved && InForeground()) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+}
+
+bool InForeground() {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground <= 0 || foreground == getpgrp();
 }
 
 bool FoundModesTurnEnterIntoLineFeed() {
@@ -113,9 +134,8 @@ bool FoundModesTurnEnterIntoLineFeed() {
 void RestoreTerminal() {
   // A job in the background (stopped, then ended by `kill %1`) gave the terminal back when it
   // stopped; touching it now would only stop the process again (SIGTTOU) inside the handler.
-  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-  if (foreground > 0 && foreground != getpgrp()) return;
-  char restore[64];
+  if (!InForeground()) return;
+  char restore[128];
   std::size_t size = 0;
   for (std::string_view part : {kRestore, keyboard_pushed ? kPopKeyboard : std::string_view(),
                                 palette_programmed ? kResetPalette : std::string_view()}) {
@@ -125,6 +145,10 @@ void RestoreTerminal() {
   keyboard_pushed = 0;
   if (modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
 }
+
+std::string_view ProgramModes() { return kProgramModes; }
+
+int TerminationSignal() { return termination_signal; }
 
 void SetPaletteProgrammed(bool programmed) { palette_programmed = programmed ? 1 : 0; }
 
@@ -138,7 +162,12 @@ void InstallSignalHandlers() {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) SetHandler(s, OnTermination, 0);
+  // Blocked in each other's handler, so that one of them is noted before the next is handled.
+  struct sigaction action {};
+  action.sa_handler = OnTermination;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&action.sa_mask, s);
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &action, nullptr);
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGUSR1, SIGUSR2,
                 SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ})
     SetHandler(s, OnCrash, SA_RESETHAND);
@@ -169,6 +198,7 @@ bool WriteAll(int fd, std::string_view bytes) {
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EINTR) {
+      if (termination_signal != 0) return false;  // the program is to end: stop waiting here
       continue;
     } else if (n < 0 && errno == EAGAIN) {
       struct pollfd p {

@@ -11,13 +11,21 @@
 bool EnterRawMode();
 // Puts back the settings kept by EnterRawMode (when it ran), discarding unread input.
 void LeaveRawMode();
+// False when the program is a job in the background (stopped, then continued by the shell's
+// `kill %1`): the terminal is the shell's then, and touching it would stop the program again.
+// Safe in a signal handler.
+bool InForeground();
 // True when the settings found turn a carriage return into a line feed (ICRNL): an Enter typed
 // before raw mode was on is waiting as 10.
 bool FoundModesTurnEnterIntoLineFeed();
 
-// Writes the restore sequence (SGR 0, cursor shown, the keyboard protocol popped when pushed,
-// the palette reset when programmed, synchronized output ended) and leaves raw mode. Safe in a
-// signal handler.
+// The modes the program turns on at start and after a stop (bracketed paste); the restore
+// sequence turns them off.
+std::string_view ProgramModes();
+
+// Writes the restore sequence (SGR 0, cursor shown, the program's modes off, the keyboard
+// protocol popped when pushed, the palette reset when programmed, synchronized output ended)
+// and leaves raw mode. Safe in a signal handler.
 void RestoreTerminal();
 
 // Tells the restore sequence whether the Linux console's palette is being programmed (it is
@@ -28,10 +36,15 @@ void SetPaletteProgrammed(bool programmed);
 void SetKeyboardProtocolPushed(bool pushed);
 bool KeyboardProtocolPushed();
 
-// Installs the handlers for termination, crash, stop, continue and resize signals.
+// Installs the handlers for termination, crash, stop, continue and resize signals. A termination
+// signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) is only noted and wakes the main loop, which ends
+// the program; a second one ends it at once.
 void InstallSignalHandlers();
 
-// The read end of the wake-up pipe, readable when a resize or continue is pending.
+// The termination signal noted, 0 if none.
+int TerminationSignal();
+
+// The read end of the wake-up pipe, readable when a resize, continue or termination is pending.
 int WakeFd();
 struct WakeReasons {
   bool resized = false;
@@ -41,5 +54,5 @@ struct WakeReasons {
 WakeReasons TakeWakeReasons();
 
 // Writes all of `bytes` to a descriptor, retrying after interrupts and short writes. False when
-// the descriptor fails (the terminal has gone).
+// the descriptor fails (the terminal has gone), or when a termination signal interrupts it.
 bool WriteAll(int fd, std::string_view bytes);

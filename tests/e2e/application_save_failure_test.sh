@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# A save that fails ends the program with the runtime-error report on the terminal and the error
-# number as exit code, and puts the application's text on stderr after the report, so what was
-# typed is not lost: once on a full disk (the file's name a link to /dev/full), once where the
+# A save that fails ends the program with the runtime-error report on the terminal, on a fresh
+# line below the picture, and the error number as exit code, and puts the application's text on
+# stderr after the report, so what was typed is not lost: once on a full disk (a small tmpfs,
+# when running as root), where the earlier file of that name stays as it was, and once where the
 # file cannot be created (a directory without write permission, or for root, who may write there
-# anyway, a directory in the file's place).
+# anyway, a directory in the file's place). No temporary file is left behind.
 set -euo pipefail
 
 source "$(dirname "$0")/app_lib.sh" "$1" savefail
@@ -36,6 +37,8 @@ expect_end() {
     fail "exit code $(cat "$work/rc.txt" 2>/dev/null), expected $code"
   local report="Runtime error $code at WriteApplicationFile."
   wait_for "$report"
+  # The report is a line of its own: nothing of the picture is left beside it.
+  screen | grep -qx -- "$report" || fail "the report shares its line with the picture"
   sleep 0.2 # tee may still be writing
   { echo "$report"; printf '%s\n' "$@"; } >"$work/err.expected"
   cmp "$work/err.expected" "$work/err.txt" || {
@@ -44,30 +47,44 @@ expect_end() {
   }
 }
 
-# A full disk: the artist's file name is a link to /dev/full.
+# A full disk: a file system of 16 KiB, filled, with an earlier file of the artist's name.
 mkdir "$work/full"
-ln -s /dev/full "$work/full/fd-art.app"
-start "$work/full"
-tmux -L "$sock" send-keys Enter
-wait_for "handle -"
-fields "pixel ghost" "ann lee" "17" "01-02-79" "fd" "555-0101" "" "3" "12" "ansi é ascii"
-wait_for "why do you want to join quindle?"
-fields "i draw" "" "" "please keep this"
-expect_end 101 \
-  "┌──────────quindle! artist app" \
-  "│ handle ........... pixel ghost" \
-  "│ real name ........ ann lee" \
-  "│ age .............. 17" \
-  "│ date of birth .... 01-02-79" \
-  "│ 2-letter abbr .... fd" \
-  "│ home phone # ..... 555-0101" \
-  "│ data phone # ..... " \
-  "│ years bbs'ing .... 3" \
-  "│ years drawing .... 12" \
-  "│ kinds of work .... ansi é ascii" \
-  "│ why do you want to join quindle?:" \
-  "│ -i draw" "│ -" "│ -" "│ -please keep this" \
-  "└──────────quindle! artist app"
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=16k tmpfs "$work/full"; then
+  unmount() { umount -l "$work/full" 2>/dev/null || true; cleanup; }
+  trap unmount EXIT
+  printf 'the earlier application\r\n' >"$work/full/fd-art.app"
+  head -c 65536 /dev/zero >"$work/full/filler" 2>/dev/null || true
+  full_disk=1
+else
+  echo "SKIP the full disk: mounting a small tmpfs needs root"
+  full_disk=
+fi
+if [ -n "$full_disk" ]; then
+  start "$work/full"
+  tmux -L "$sock" send-keys Enter
+  wait_for "handle -"
+  fields "pixel ghost" "ann lee" "17" "01-02-79" "fd" "555-0101" "" "3" "12" "ansi é ascii"
+  wait_for "why do you want to join quindle?"
+  fields "i draw" "" "" "please keep this"
+  expect_end 101 \
+    "┌──────────quindle! artist app" \
+    "│ handle ........... pixel ghost" \
+    "│ real name ........ ann lee" \
+    "│ age .............. 17" \
+    "│ date of birth .... 01-02-79" \
+    "│ 2-letter abbr .... fd" \
+    "│ home phone # ..... 555-0101" \
+    "│ data phone # ..... " \
+    "│ years bbs'ing .... 3" \
+    "│ years drawing .... 12" \
+    "│ kinds of work .... ansi é ascii" \
+    "│ why do you want to join quindle?:" \
+    "│ -i draw" "│ -" "│ -" "│ -please keep this" \
+    "└──────────quindle! artist app"
+  [ "$(cat "$work/full/fd-art.app")" = $'the earlier application\r' ] ||
+    fail "the earlier file was changed by the failed save"
+  [ "$(ls -A "$work/full")" = $'fd-art.app\nfiller' ] || fail "left behind: $(ls -A "$work/full")"
+fi
 
 # A file that cannot be created.
 mkdir "$work/locked"
@@ -95,4 +112,6 @@ expect_end "$code" \
   "│ why do you want to join quindle?:" \
   "│ -carry us" "│ -" "│ -" "│ -ok" \
   "└──────────quindle! distro app"
+[ "$(ls -A "$work/locked")" = distro.app ] || [ -z "$(ls -A "$work/locked")" ] ||
+  fail "left behind: $(ls -A "$work/locked")"
 echo "PASS"

@@ -14,9 +14,19 @@ void MemoryBackend::AddText(std::string_view text, std::int64_t at_ms) {
   for (char c : text) AddKeys({static_cast<unsigned char>(c)}, at_ms);
 }
 
-void MemoryBackend::AddBreak(std::int64_t at_ms) { AddKeys({-1}, at_ms); }
+void MemoryBackend::AddBreak(std::int64_t at_ms) { AddKeys({kBreakKey}, at_ms); }
 
-void MemoryBackend::Present(const ScreenView& screen) {
+void MemoryBackend::AddPaste(std::string_view text, std::int64_t at_ms) {
+  AddKeys({kPasteStart}, at_ms);
+  AddText(text, at_ms);
+  AddKeys({kPasteEnd}, at_ms);
+}
+
+void MemoryBackend::AddSessionEnd(int status, std::int64_t at_ms) {
+  AddKeys({kSessionEnd - status}, at_ms);
+}
+
+void MemoryBackend::Present(const ScreenView& screen, KeyQueue& /*keys*/) {
   frames.push_back(Frame{now_, pending_wait_, screen.cells, screen.cursor_column, screen.cursor_row,
                          screen.palette});
   pending_wait_ = 0;
@@ -25,8 +35,12 @@ void MemoryBackend::Present(const ScreenView& screen) {
 void MemoryBackend::Deliver(KeyQueue& keys) {
   while (next_ < script_.size() && script_[next_].at <= now_) {
     int k = script_[next_++].key;
-    if (k < 0)
-      keys.break_pending = true;
+    if (k == kBreakKey)
+      keys.Break();
+    else if (k == kPasteStart || k == kPasteEnd)
+      keys.pasting = k == kPasteStart;
+    else if (k <= kSessionEnd)
+      keys.end_status = kSessionEnd - k;
     else if (k & 0x100)
       keys.PushExtended(static_cast<Byte>(k & 0xFF));
     else

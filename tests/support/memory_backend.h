@@ -50,8 +50,12 @@ class MemoryBackend : public ConsoleBackend {
   void AddText(std::string_view text, std::int64_t at_ms = 0);
   // Ctrl-Break at `at_ms`.
   void AddBreak(std::int64_t at_ms = 0);
+  // CP437 characters (control characters too) that come inside a bracketed paste at `at_ms`.
+  void AddPaste(std::string_view text, std::int64_t at_ms = 0);
+  // The session ends from outside at `at_ms` with exit status `status` (a hang-up, a signal).
+  void AddSessionEnd(int status, std::int64_t at_ms = 0);
 
-  void Present(const ScreenView& screen) override;
+  void Present(const ScreenView& screen, KeyQueue& keys) override;
   void Input(KeyQueue& keys, std::int64_t deadline_ms) override;
   std::int64_t Now() override { return now_; }
   void Bell() override { ++bells; }
@@ -68,9 +72,14 @@ class MemoryBackend : public ConsoleBackend {
   std::vector<unsigned> Waits() const;
 
  private:
+  // Script entries beyond keys.
+  static constexpr int kBreakKey = -1;
+  static constexpr int kPasteStart = -2;
+  static constexpr int kPasteEnd = -3;
+  static constexpr int kSessionEnd = -1000;  // minus the exit status
   struct Scripted {
     std::int64_t at;
-    int key;  // -1 for a break
+    int key;
   };
   void Deliver(KeyQueue& keys);
   std::vector<Scripted> script_;

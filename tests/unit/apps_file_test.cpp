@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -316,15 +318,29 @@ TEST_F(ApplicationFileTest, TheAbbreviationNeverTakesTheFileIntoAnotherDirectory
 // A failure ends the program with the report and the error number as its exit code, and shows the
 // application's text after the report.
 TEST_F(ApplicationFileTest, AFullDiskEndsWith101AndTheApplicationsText) {
-  ASSERT_EQ(symlink("/dev/full", "fd-art.app"), 0);
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs to fill needs root";
+  std::filesystem::create_directory("full");
+  ASSERT_EQ(mount("tmpfs", "full", "tmpfs", 0, "size=8k"), 0) << std::strerror(errno);
+  std::filesystem::current_path("full");
+  {
+    // Everything the file system has, taken.
+    std::ofstream filler("filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), block.size()).flush();
+  }
+  std::ofstream("fd-art.app") << "";  // an earlier, empty file of that name
   SetAnswers({{4, "fd"}, {10, "please keep this"}});
   const ProgramEnded end = WriteExpectingTheEnd(kArtist);
+  const auto left = Files();
+  std::filesystem::current_path(dir);
+  umount("full");
   EXPECT_EQ(end.code, 101);
   EXPECT_EQ(end.report, "Runtime error 101 at WriteApplicationFile.");
   std::vector<std::string> expected = kEmptyArtistFile;
   expected[5] += "fd";
   expected[12] += "please keep this";
   EXPECT_EQ(end.appendix, FileText(expected));
+  EXPECT_EQ(left, (std::vector<std::string>{"fd-art.app", "filler"}));
 }
 
 TEST_F(ApplicationFileTest, ANameTakenByADirectoryEndsWithTheSystemsErrorNumber) {

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -471,7 +472,7 @@ TEST_F(FormTest, TheMessageShowsTheNameTheFileReallyHas) {
 }
 
 TEST_F(FormTest, AFailedSaveEndsBeforeTheMessageWithTheApplicationsText) {
-  ASSERT_EQ(symlink("/dev/full", "fd-art.app"), 0);
+  std::filesystem::create_directory("fd-art.app");
   std::vector<std::string> fields(14);
   fields[4] = "fd";
   fields[10] = "let me in";
@@ -480,8 +481,8 @@ TEST_F(FormTest, AFailedSaveEndsBeforeTheMessageWithTheApplicationsText) {
     RunForm(kArtist);
     FAIL() << "the form returned";
   } catch (const ProgramEnded& end) {
-    EXPECT_EQ(end.code, 101);
-    EXPECT_EQ(end.report, "Runtime error 101 at WriteApplicationFile.");
+    EXPECT_EQ(end.code, EISDIR);
+    EXPECT_EQ(end.report, "Runtime error " + std::to_string(EISDIR) + " at WriteApplicationFile.");
     EXPECT_NE(end.appendix.find("\xB3 2-letter abbr .... fd\r\n"), std::string::npos);
     EXPECT_NE(end.appendix.find("\xB3 -let me in\r\n"), std::string::npos);
     EXPECT_EQ(end.appendix.size(), 351u + 2 + 9);

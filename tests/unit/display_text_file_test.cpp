@@ -1,20 +1,50 @@
-// Text files: create or replace, lines ended by 13, 10, and the failures that end the program
-// through the runtime error with the operating system's error number, or 101 for a full disk.
+// Text files, saved whole or not at all: lines ended by 13, 10; a file of the same name replaced
+// in the current directory and never in an inbox, where the next free name is taken; whatever is
+// found at the name (a link, a FIFO, a directory) never written through or into; every failure
+// ending through the runtime error with the failing step's number, the temporary file gone and
+// what was there before unchanged; a process killed in the middle of a save leaving no file
+// under the name.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "display/console.h"
 #include "display/text_file.h"
 #include "memory_backend.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Every entry of a directory, hidden ones included, by name.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class TextFileTest : public ::testing::Test {
  protected:
@@ -24,74 +54,294 @@ class TextFileTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+  void TearDown() override {
+    UseCurrentDirectory();
+    SetSaveStepHook(nullptr);
+    if (mounted) umount(dir.c_str());
+    fs::remove_all(dir);
   }
-  int EndCode(const std::function<void()>& body, std::string* report = nullptr) {
+  void Inbox() {
+    int error = 0;
+    ASSERT_TRUE(UseInbox(dir, error)) << error;
+  }
+  // Saves `lines` under `name`; returns the exit code of the runtime error, or 0, and the name
+  // the file took in `taken`.
+  int Save(const std::string& name, const std::vector<std::string>& lines,
+           std::string* taken = nullptr, std::string* report = nullptr) {
+    TextFile file;
     try {
-      body();
+      CreateTextFile(file, name);
+      CheckInOut(file, "Save");
+      for (const auto& line : lines) {
+        WriteFileText(file, line);
+        EndFileLine(file);
+        CheckInOut(file, "Save");
+      }
+      CloseTextFile(file);
+      CheckInOut(file, "Save");
     } catch (const ProgramEnded& end) {
       if (report) *report = end.report;
       return end.code;
     }
-    return -1;
+    if (taken) {
+      char derived[TextFile::kNameCapacity];
+      *taken = std::string(derived, DerivedName(name, file.take, derived, sizeof derived));
+    }
+    return 0;
+  }
+  // A small file system of its own in `dir`, when this user may mount one.
+  bool MountSmallFileSystem() {
+    if (geteuid() != 0) return false;
+    mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=16k") == 0;
+    return mounted;
   }
   MemoryBackend backend;
   std::string dir;
+  bool mounted = false;
 };
 
-TEST_F(TextFileTest, WritesLinesEndedByCarriageReturnLineFeedAndReplacesAFile) {
+TEST_F(TextFileTest, WritesLinesEndedByCarriageReturnLineFeedAndReplacesAFileWhole) {
   const std::string path = dir + "/a.app";
   std::ofstream(path) << "an older and longer file";
-  TextFile file;
-  CreateTextFile(file, path);
-  WriteFileText(file, "one");
-  EndFileLine(file);
-  WriteFileText(file, "\xDA\xC4");
-  EndFileLine(file);
-  CloseTextFile(file);
-  CheckInOut("test");
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  std::string taken;
+  ASSERT_EQ(Save(path, {"one", "\xDA\xC4"}, &taken), 0);
+  EXPECT_EQ(taken, path);
   EXPECT_EQ(Read(path), "one\r\n\xDA\xC4\r\n");
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino) << "the old file was rewritten in place, not replaced";
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"a.app"});
 }
 
-TEST_F(TextFileTest, AFailedCreateEndsWithTheSystemsErrorNumber) {
-  std::string report;
-  int code = EndCode(
-      [&] {
-        TextFile file;
-        CreateTextFile(file, dir + "/no/such/dir.app");
-        CheckInOut("Create");
-      },
-      &report);
-  EXPECT_EQ(code, ENOENT);
-  EXPECT_EQ(report, "Runtime error 2 at Create.");
+TEST_F(TextFileTest, WhatIsFoundAtTheNameIsReplacedNeverWrittenThrough) {
+  const std::string target = dir + "/target";
+  std::ofstream(target) << "someone else's file";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"a link to a file", [&](const std::string& at) { symlink(target.c_str(), at.c_str()); }},
+      {"a dangling link",
+       [&](const std::string& at) { symlink((dir + "/nowhere").c_str(), at.c_str()); }},
+      {"a FIFO", [](const std::string& at) { mkfifo(at.c_str(), 0644); }},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir + "/x.app";
+    fs::remove(path);
+    c.make(path);
+    EXPECT_EQ(Save(path, {"mine"}), 0) << c.what;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << c.what;
+    EXPECT_EQ(Read(path), "mine\r\n") << c.what;
+    EXPECT_EQ(Read(target), "someone else's file") << c.what;
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"target", "x.app"})) << c.what;
+  }
 }
 
-TEST_F(TextFileTest, AFullDiskEndsWith101AtTheNextCheck) {
-  const std::string link = dir + "/full.app";
-  ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
-  int code = EndCode([&] {
-    TextFile file;
-    CreateTextFile(file, link);
-    CheckInOut("Create");
-    WriteFileText(file, "line");
-    EndFileLine(file);
-    CheckInOut("Write");
-  });
-  EXPECT_EQ(code, 101);
+TEST_F(TextFileTest, AFailureEndsWithTheFailingStepsNumberAndChangesNothing) {
+  fs::create_directory(dir + "/taken.app");
+  std::ofstream(dir + "/taken.app/inside") << "kept";
+  struct Case {
+    std::string name;
+    int code;
+  } cases[] = {
+      {dir + "/no/such/dir.app", ENOENT},
+      {dir + "/taken.app", EISDIR},
+      {"", ENOENT},
+  };
+  for (const auto& c : cases) {
+    std::string report;
+    EXPECT_EQ(Save(c.name, {"line"}, nullptr, &report), c.code) << c.name;
+    EXPECT_EQ(report, "Runtime error " + std::to_string(c.code) + " at Save.") << c.name;
+    EXPECT_EQ(InOutResult(), 0);
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"taken.app"}) << c.name;
+  }
+  EXPECT_EQ(Read(dir + "/taken.app/inside"), "kept");
+}
+
+TEST_F(TextFileTest, AFullFileSystemEndsWith101AndKeepsTheEarlierFile) {
+  if (!MountSmallFileSystem()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const std::string path = dir + "/full.app";
+  std::ofstream(path) << "the earlier application";
+  const std::string line(1000, 'x');
+  EXPECT_EQ(Save(path, std::vector<std::string>(64, line)), 101);
+  EXPECT_EQ(Read(path), "the earlier application");
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"full.app"});
 }
 
 TEST_F(TextFileTest, OperationsAfterAFailureDoNothingUntilTheCheck) {
   TextFile file;
   CreateTextFile(file, dir + "/missing/x");
   WriteFileText(file, "ignored");
+  CloseTextFile(file);
   EXPECT_EQ(InOutResult(), ENOENT);
-  EXPECT_EQ(EndCode([] { CheckInOut("x"); }), ENOENT);
+  try {
+    CheckInOut(file, "x");
+    ADD_FAILURE() << "the check let a failure through";
+  } catch (const ProgramEnded& end) {
+    EXPECT_EQ(end.code, ENOENT);
+  }
   EXPECT_EQ(InOutResult(), 0);
+}
+
+TEST_F(TextFileTest, AnInboxNeverReplacesAnEntryAndTakesTheNextFreeName) {
+  Inbox();
+  fs::create_directory(dir + "/d.app");
+  symlink("/nowhere", (dir + "/l.app").c_str());
+  mkfifo((dir + "/f.app").c_str(), 0644);
+  std::ofstream(dir + "/a.app") << "first";
+  struct Case {
+    const char* name;
+    const char* taken;
+  } cases[] = {
+      {"a.app", "a_0002.app"}, {"a.app", "a_0003.app"}, {"new.app", "new.app"},
+      {"d.app", "d_0002.app"}, {"l.app", "l_0002.app"}, {"f.app", "f_0002.app"},
+  };
+  for (const auto& c : cases) {
+    std::string taken;
+    ASSERT_EQ(Save(c.name, {c.taken}), 0) << c.name;
+    EXPECT_EQ(Read(dir + "/" + c.taken), std::string(c.taken) + "\r\n");
+  }
+  EXPECT_EQ(Read(dir + "/a.app"), "first");
+  EXPECT_TRUE(fs::is_directory(dir + "/d.app"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir + "/l.app")));
+  EXPECT_TRUE(fs::is_fifo(dir + "/f.app"));
+  EXPECT_EQ(Entries(dir).size(), 4u + std::size(cases)) << "a temporary file was left behind";
+}
+
+TEST_F(TextFileTest, AnInboxFileIsReadableByItsOwnerAndGroupOnly) {
+  Inbox();
+  const mode_t mask = umask(077);
+  std::string taken;
+  const int code = Save("m.app", {"x"}, &taken);
+  umask(mask);
+  ASSERT_EQ(code, 0);
+  struct stat s {};
+  ASSERT_EQ(stat((dir + "/m.app").c_str(), &s), 0);
+  EXPECT_EQ(s.st_mode & 07777, 0640u);
+}
+
+TEST_F(TextFileTest, AnInboxThatCannotBeUsedIsRefusedWithTheReason) {
+  std::ofstream(dir + "/file") << "x";
+  struct Case {
+    std::string path;
+    int error;
+  } cases[] = {{dir + "/missing", ENOENT}, {dir + "/file", ENOTDIR}};
+  for (const auto& c : cases) {
+    int error = 0;
+    EXPECT_FALSE(UseInbox(c.path, error)) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+    EXPECT_FALSE(InInbox());
+  }
+  if (geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
+  fs::create_directory(dir + "/locked");
+  chmod((dir + "/locked").c_str(), 0555);
+  int error = 0;
+  EXPECT_FALSE(UseInbox(dir + "/locked", error));
+  EXPECT_EQ(error, EACCES);
+}
+
+TEST(DerivedNameTest, PutsTheNumberBeforeTheExtensionInFourDigitsAtLeast) {
+  struct Case {
+    const char* name;
+    int n;
+    const char* derived;
+  } cases[] = {
+      {"pg-art.app", 1, "pg-art.app"},        {"pg-art.app", 2, "pg-art_0002.app"},
+      {"distro.app", 12, "distro_0012.app"},  {"-coder.app", 10000, "-coder_10000.app"},
+      {"a.b-art.app", 3, "a.b-art_0003.app"}, {"no-extension", 2, "no-extension_0002"},
+      {"dir.d/name", 2, "dir.d/name_0002"},   {"\x8E\xDB-art.app", 2, "\x8E\xDB-art_0002.app"},
+  };
+  for (const auto& c : cases) {
+    char out[64];
+    const std::size_t length = DerivedName(c.name, c.n, out, sizeof out);
+    EXPECT_EQ(std::string(out, length), c.derived) << c.name << " " << c.n;
+  }
+  char small[11];
+  EXPECT_EQ(DerivedName("pg-art.app", 2, small, sizeof small), 0u) << "a name that does not fit";
+  EXPECT_EQ(DerivedName("pg-art.app", 1, small, sizeof small), 10u);
+}
+
+// A save in a child process killed after `kill_at` writes: the name shows the earlier file or
+// nothing, never a part of the new one.
+void SaveAndDieAt(const std::string& name, int kill_at) {
+  static int writes = 0;
+  static int limit = 0;
+  writes = 0;
+  limit = kill_at;
+  SetSaveStepHook([](std::string_view step) {
+    if (step == "write" && ++writes == limit) raise(SIGKILL);
+  });
+  TextFile file;
+  CreateTextFile(file, name);
+  for (int i = 0; i < 10; ++i) {
+    WriteFileText(file, "a line of the new application");
+    EndFileLine(file);
+  }
+  CloseTextFile(file);
+  _exit(InOutResult() == 0 ? 0 : 1);
+}
+
+TEST_F(TextFileTest, AKillInTheMiddleOfASaveLeavesNoFileUnderTheName) {
+  const std::string path = dir + "/k.app";
+  std::ofstream(path) << "the earlier application";
+  for (bool in_inbox : {false, true}) {
+    for (int kill_at : {1, 7, 20}) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        int error = 0;
+        if (in_inbox && !UseInbox(dir, error)) _exit(2);
+        SaveAndDieAt(in_inbox ? "k.app" : path, kill_at);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      EXPECT_EQ(Read(path), "the earlier application") << in_inbox << " " << kill_at;
+      for (const auto& name : Entries(dir))
+        EXPECT_TRUE(name == "k.app" || name.starts_with(".quindle-apply-")) << name;
+    }
+  }
+}
+
+TEST_F(TextFileTest, ApplicantsSavingTheSameNameAtOnceInAnInboxGetAFileEach) {
+  constexpr int kApplicants = 12;
+  std::vector<pid_t> children;
+  for (int i = 0; i < kApplicants; ++i) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int error = 0;
+      if (!UseInbox(dir, error)) _exit(2);
+      TextFile file;
+      CreateTextFile(file, "same.app");
+      for (int line = 0; line < 50; ++line) {
+        WriteFileText(file, "applicant " + std::to_string(i));
+        EndFileLine(file);
+      }
+      CloseTextFile(file);
+      _exit(InOutResult() == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::vector<std::string> seen;
+  for (const auto& name : Entries(dir)) {
+    const std::string text = Read(dir + "/" + name);
+    const std::string first = text.substr(0, text.find('\r'));
+    std::string whole;
+    for (int line = 0; line < 50; ++line) whole += first + "\r\n";
+    EXPECT_EQ(text, whole) << name << " mixes applicants or is cut";
+    seen.push_back(first);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "an application was lost";
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kApplicants));
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+// A small hand-written loop over argv: long options, each value either the next argument or
+// after '=' in the same one.
+#include "shell/options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef QUINDLE_VERSION
+#error "the build passes the version as QUINDLE_VERSION"
+#endif
+
+namespace {
+
+constexpr long kMostIdleSeconds = 1000000;
+
+constexpr std::string_view kUsage =
+    "usage: quindle-apply [--inbox DIR] [--idle-timeout SECONDS]\n"
+    "       quindle-apply --help | --version\n"
+    "\n"
+    "The application form of the art group quindle, in an 80x25 (or larger) terminal: pick\n"
+    "\"apply as an artist\", \"apply as a coder\" or \"apply for a distro\", answer the "
+    "questions,\n"
+    "and the answers are saved as a code page 437 text file: XX-art.app, XX-coder.app (XX the\n"
+    "abbreviation you give) or distro.app, in the current directory, replacing a file of that\n"
+    "name. Escape on the menu ends the program and leaves the picture that says where to send it.\n"
+    "\n"
+    "options:\n"
+    "  --inbox DIR             save in DIR and never replace a file there: when the name is\n"
+    "                          taken the next free one is used (XX-art_0002.app, ...); a session\n"
+    "                          that ends early keeps what was answered (XX-art-partial.app)\n"
+    "  --idle-timeout SECONDS  end the session when no key comes for that long\n"
+    "  --help                  show this text\n"
+    "  --version               show the version\n"
+    "\n"
+    "keys:\n"
+    "  menu    Up/Down (or 8/2), Enter to apply, Escape to leave\n"
+    "  fields  typing inserts (Insert: overwrite), Backspace, Delete, Left/Right, Home/End,\n"
+    "          Ctrl-Left/Ctrl-Right by words, Escape clears, Enter/Tab go on\n"
+    "  Ctrl-C  ends the program at once\n"
+    "\n"
+    "exit status:\n"
+    "  0    left from the menu\n"
+    "  1    no terminal to run in, or an inbox that cannot be used\n"
+    "  2    a mistake on the command line\n"
+    "  101  the disk was full while saving (other numbers: the system's error while saving);\n"
+    "       the application's text follows the report on standard error\n"
+    "  124  the idle timeout ran out\n"
+    "  129  the terminal hung up; 130, 131, 143: ended by SIGINT, SIGQUIT, SIGTERM\n"
+    "  255  Ctrl-C\n";
+
+void Print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
+
+[[noreturn]] void Mistake(const char* what, const char* argument) {
+  std::fprintf(stderr, "quindle-apply: %s '%s'; see quindle-apply --help\n", what, argument);
+  std::exit(kExitUsage);
+}
+
+long IdleSeconds(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long seconds = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || seconds < 1 || seconds > kMostIdleSeconds)
+    Mistake("--idle-timeout needs a whole number of seconds from 1 to 1000000, not", text);
+  return seconds;
+}
+
+}  // namespace
+
+std::string_view UsageText() { return kUsage; }
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    const char* equals = std::strchr(argument, '=');
+    const std::string_view name =
+        equals != nullptr ? std::string_view(argument, static_cast<std::size_t>(equals - argument))
+                          : std::string_view(argument);
+    // The value of an option that takes one: after '=', or the next argument.
+    auto value = [&]() -> const char* {
+      if (equals != nullptr) return equals + 1;
+      if (i + 1 >= argc) Mistake("a value is missing after", argument);
+      return argv[++i];
+    };
+    if (name == "--help" || name == "-h") {
+      if (equals != nullptr) Mistake("no value is taken by", argument);
+      Print(stdout, kUsage);
+      std::exit(0);
+    } else if (name == "--version") {
+      if (equals != nullptr) Mistake("no value is taken by", argument);
+      Print(stdout, "quindle-apply " QUINDLE_VERSION "\n");
+      std::exit(0);
+    } else if (name == "--inbox") {
+      options.inbox = value();
+      if (options.inbox.empty()) Mistake("--inbox needs a directory, not", "");
+    } else if (name == "--idle-timeout") {
+      options.idle_timeout_seconds = IdleSeconds(value());
+    } else if (argument[0] == '-' && argument[1] != '\0') {
+      Mistake("unknown option", argument);
+    } else {
+      Mistake("unexpected argument", argument);
+    }
+  }
+  return options;
+}
