@@ -55,13 +55,11 @@ void SetHandler(int signal_number, void (*handler)(int), int flags) {
 }
 
 // SIGTERM, SIGHUP, SIGINT, SIGQUIT: noted for the main flow, which ends the program on its way
-// out (keeping what was typed where it should) with status 128 + the signal. A second one, or
-// no end within the grace time, ends it here and now, the terminal restored.
+// out (keeping what was typed where it should) with status 128 + the first of them; more of them
+// change nothing (a dropped connection brings a hang-up on top of a SIGTERM). Should the end not
+// come within the grace time, SIGALRM ends the program, the terminal restored.
 void OnTermination(int signal_number) {
-  if (termination_signal != 0) {
-    RestoreTerminal();
-    _exit(128 + termination_signal);
-  }
+  if (termination_signal != 0) return;
   termination_signal = signal_number;
   alarm(kTerminationGraceSeconds);
   Wake(kWakeTerminate);

@@ -38,7 +38,7 @@ bool KeyboardProtocolPushed();
 
 // Installs the handlers for termination, crash, stop, continue and resize signals. A termination
 // signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) is only noted and wakes the main loop, which ends
-// the program; a second one ends it at once.
+// the program; if it has not ended some seconds later, SIGALRM ends it.
 void InstallSignalHandlers();
 
 // The termination signal noted, 0 if none.
