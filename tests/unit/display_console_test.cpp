@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "display/console.h"
 #include "display/cp437.h"
@@ -244,6 +246,95 @@ TEST_F(ConsoleTest, RunTimeErrorReportsNumberAndPlace) {
     EXPECT_EQ(end.report, "Runtime error 101 at WriteApplicationFile.");
     EXPECT_EQ(end.appendix, "text\r\n");
   }
+}
+
+// Every way out runs the exit procedures once each, the last added first, before the backend
+// ends the program.
+TEST_F(ConsoleTest, EveryWayOutRunsTheExitProcedures) {
+  static std::string ran;
+  struct Case {
+    const char* way;
+    std::function<void(MemoryBackend&)> end;
+    int code;
+  } cases[] = {
+      {"ExitProgram", [](MemoryBackend&) { ExitProgram(0); }, 0},
+      {"RunTimeError", [](MemoryBackend&) { RunTimeError(101, "x"); }, 101},
+      {"Ctrl-Break",
+       [](MemoryBackend& b) {
+         b.AddBreak();
+         ReadKey();
+       },
+       255},
+      {"a hang-up at a key read",
+       [](MemoryBackend& b) {
+         b.AddKeys({'a'});
+         b.AddSessionEnd(129, 5);
+         ReadKey();
+         ReadKey();
+       },
+       129},
+      {"a signal during a wait",
+       [](MemoryBackend& b) {
+         b.AddSessionEnd(143, 5);
+         Delay(1000);
+       },
+       143},
+      {"the idle time at a key test",
+       [](MemoryBackend& b) {
+         b.AddSessionEnd(124);
+         KeyWaiting();
+       },
+       124},
+  };
+  for (const auto& c : cases) {
+    MemoryBackend fresh;
+    StartConsole(fresh);
+    ran.clear();
+    AddExitProcedure([] { ran += "first "; });
+    AddExitProcedure([] { ran += "second "; });
+    int code = -1;
+    try {
+      c.end(fresh);
+    } catch (const ProgramEnded& end) {
+      code = end.code;
+    }
+    EXPECT_EQ(code, c.code) << c.way;
+    EXPECT_EQ(ran, "second first ") << c.way;
+  }
+}
+
+TEST_F(ConsoleTest, AnEndFromOutsideComesBeforeKeysThatArrivedWithIt) {
+  backend.AddKeys({'a', 'b'});
+  backend.AddSessionEnd(129);
+  try {
+    ReadKey();
+    FAIL() << "a key was read after the end";
+  } catch (const ProgramEnded& end) {
+    EXPECT_EQ(end.code, 129);
+    EXPECT_TRUE(end.report.empty());
+  }
+}
+
+// A paste is typed only into a field that is reading; anywhere else it is dropped unread, and
+// keys typed after it are kept.
+TEST_F(ConsoleTest, PastedTextReachesOnlyAReadingField) {
+  backend.AddPaste("12\r");
+  backend.AddKeys({'x'}, 1);
+  EXPECT_EQ(ReadKey(), 'x');
+
+  backend.AddPaste("ok\r\x1b", 2);
+  backend.AddKeys({13}, 3);
+  AcceptPastedText(true);
+  std::string read;
+  for (Byte key = 0; key != 13;) read += static_cast<char>(key = ReadKey());
+  EXPECT_EQ(read, "ok\r");
+  AcceptPastedText(false);
+
+  backend.AddPaste("zz", 4);
+  backend.AddKeys({'y'}, 5);
+  Delay(10);
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKey(), 'y');
 }
 
 TEST_F(ConsoleTest, PaletteReadsAsVgaTextModeAndWritesThrough) {

@@ -285,4 +285,41 @@ TEST(KeyDecoder, DeadlineIsFiftyMillisecondsAfterTheLastByte) {
   EXPECT_EQ(DecoderDeadline(decoder), 1050);
 }
 
+// A bracketed paste gives characters only, each marked as pasted: line ends, tabs, other
+// controls, Ctrl-C and keys with scan codes inside it are dropped; the markers may come split
+// over several reads, and after the end mark keys are typed keys again.
+TEST(KeyDecoder, ABracketedPasteGivesMarkedCharactersOnly) {
+  struct PasteCase {
+    std::vector<std::string> reads;
+    std::string keys;  // a pasted key as the character, a typed one after '+', then " break"
+  };
+  const PasteCase cases[] = {
+      {{"a\x1b[200~b\r\nc\td\x1b[201~\r"}, "+abcd+\r"},
+      {{"\x1b[200~one\x03\x1b[Atwo\x7f\x08\x1b\x1b[201~\x03"}, "onetwo break"},
+      {{"\x1b[20", "0~x\xc3", "\xa9y\x1b[2", "01~z"}, "x\x82y+z"},
+      {{"\x1b[200~\x1bOPq\x1b]0;title\x07r\x1b[201~"}, "qr"},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    KeyQueue keys;
+    std::string shown;
+    std::int64_t now = 0;
+    for (const auto& read : c.reads) {
+      DecodeBytes(decoder, reinterpret_cast<const Byte*>(read.data()), read.size(), now += 10,
+                  keys);
+      shown += ShowBytes(read) + " | ";
+    }
+    DecodeTime(decoder, now + 1000, keys);
+    std::string got;
+    while (!keys.empty()) {
+      const bool pasted = keys.FrontPasted();
+      const Byte key = keys.Pop();
+      if (!pasted) got += '+';
+      got += static_cast<char>(key == 0 && !keys.empty() ? keys.Pop() : key);
+    }
+    if (keys.break_pending) got += " break";
+    EXPECT_EQ(ShowBytes(got), ShowBytes(c.keys)) << "input: " << shown;
+  }
+}
+
 }  // namespace

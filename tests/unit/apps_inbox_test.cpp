@@ -1,0 +1,181 @@
+// The forms in an inbox: each finished application takes the next free name and the message
+// shows that name; a session that ends before its application is saved leaves what was answered
+// (the field being typed in included) as a partial application, whichever way it ends, and
+// nothing when nothing was typed or the application was saved whole.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/answers.h"
+#include "apps/form.h"
+#include "apps/partial_application.h"
+#include "display/console.h"
+#include "display/text_file.h"
+#include "memory_backend.h"
+
+namespace {
+
+constexpr std::int64_t kFieldGap = 1000;
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class InboxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quindle-inbox-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    Restart();
+  }
+  void TearDown() override {
+    UseCurrentDirectory();
+    std::filesystem::remove_all(dir);
+  }
+  // A new program run: a new console in the inbox, the answers empty.
+  void Restart(bool inbox = true) {
+    backend = std::make_unique<MemoryBackend>();
+    for (ShortString& answer : Answers) answer.Clear();
+    UseCurrentDirectory();
+    int error = 0;
+    if (inbox) {
+      ASSERT_TRUE(UseInbox(dir, error)) << error;
+    }
+    StartConsole(*backend);
+    if (inbox) KeepPartialApplications();
+    SetCursor(1, 25);
+  }
+  // Scripts fields, each ended by Enter a second after the one before; returns the time of the
+  // last Enter.
+  std::int64_t Type(const std::vector<std::string>& fields, std::int64_t at = 0) {
+    for (const auto& field : fields) {
+      at += kFieldGap;
+      backend->AddText(field, at);
+      backend->AddKeys({13}, at);
+    }
+    return at;
+  }
+  // Runs the form; returns how the program ended, -1 when the form returned.
+  int Run(ApplicationKind kind) {
+    try {
+      RunForm(kind);
+    } catch (const ProgramEnded& end) {
+      return end.code;
+    }
+    return -1;
+  }
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The message row's text from column 30.
+  std::string Message() {
+    std::string text = RowText(ScreenCells(), 23, 30, 62);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+  std::unique_ptr<MemoryBackend> backend;
+  std::string dir;
+};
+
+TEST_F(InboxTest, EachApplicationTakesTheNextFreeNameAndTheMessageShowsIt) {
+  struct Case {
+    ApplicationKind kind;
+    std::vector<std::string> fields;
+    const char* message;
+  } cases[] = {
+      {kDistro, std::vector<std::string>(10, "d"), "app saved as distro.app"},
+      {kDistro, std::vector<std::string>(10, "e"), "app saved as distro_0002.app"},
+      {kArtist,
+       {"h", "n", "1", "2", "zz", "", "", "", "", "", "", "", "", ""},
+       "app saved as zz-art.app"},
+      {kArtist,
+       {"i", "n", "1", "2", "zz", "", "", "", "", "", "", "", "", ""},
+       "app saved as zz-art_0002.app"},
+      {kCoder,
+       {"c", "n", "1", "2", "zz", "", "", "", "", "", "", "", "", ""},
+       "app saved as zz-coder.app"},
+  };
+  for (const auto& c : cases) {
+    Restart();
+    backend->AddKeys({'x'}, Type(c.fields) + kFieldGap);
+    EXPECT_EQ(Run(c.kind), -1);
+    EXPECT_EQ(Message(), c.message);
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"distro.app", "distro_0002.app", "zz-art.app",
+                                               "zz-art_0002.app", "zz-coder.app"}));
+  EXPECT_EQ(Read(dir + "/distro_0002.app").substr(32, 28), "\xB3 bbs name ............. e\r\n");
+}
+
+TEST_F(InboxTest, ASessionEndedEarlyLeavesWhatWasAnswered) {
+  struct Case {
+    const char* way;
+    std::function<void(MemoryBackend&, std::int64_t)> end;
+    int code;
+  } cases[] = {
+      {"a hang-up", [](MemoryBackend& b, std::int64_t at) { b.AddSessionEnd(129, at); }, 129},
+      {"SIGTERM", [](MemoryBackend& b, std::int64_t at) { b.AddSessionEnd(143, at); }, 143},
+      {"the idle time", [](MemoryBackend& b, std::int64_t at) { b.AddSessionEnd(124, at); }, 124},
+      {"Ctrl-Break", [](MemoryBackend& b, std::int64_t at) { b.AddBreak(at); }, 255},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    Restart();
+    const std::int64_t at = Type({"ghost", "ann", "17", "01-02-79", "pg"});
+    backend->AddText("555-01", at + 10);  // the field being typed in when the session ends
+    c.end(*backend, at + 20);
+    EXPECT_EQ(Run(kArtist), c.code) << c.way;
+    ASSERT_EQ(Files(), std::vector<std::string>{"pg-art-partial.app"}) << c.way;
+    const std::string text = Read(dir + "/pg-art-partial.app");
+    EXPECT_EQ(text.size(), 351u + 5 + 3 + 2 + 8 + 2 + 6) << c.way;
+    EXPECT_NE(text.find("\xB3 handle ........... ghost\r\n"), std::string::npos) << c.way;
+    EXPECT_NE(text.find("\xB3 home phone # ..... 555-01\r\n"), std::string::npos) << c.way;
+    EXPECT_NE(text.find("\xB3 data phone # ..... \r\n"), std::string::npos) << c.way;
+  }
+}
+
+TEST_F(InboxTest, PartialApplicationsNeverReplaceOneAnother) {
+  for (const char* handle : {"one", "two"}) {
+    Restart();
+    backend->AddSessionEnd(129, Type({handle}) + 10);
+    EXPECT_EQ(Run(kDistro), 129);
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"distro-partial.app", "distro-partial_0002.app"}));
+  EXPECT_NE(Read(dir + "/distro-partial_0002.app").find("bbs name ............. two\r\n"),
+            std::string::npos);
+}
+
+TEST_F(InboxTest, NothingPartialIsLeftWhenNothingWasTypedOrTheApplicationWasSaved) {
+  backend->AddSessionEnd(129, 500);
+  EXPECT_EQ(Run(kCoder), 129);
+  EXPECT_TRUE(Files().empty());
+
+  Restart();
+  backend->AddSessionEnd(129, Type(std::vector<std::string>(10, "d")) + 10);
+  EXPECT_EQ(Run(kDistro), 129);  // at the key the saved message waits for
+  EXPECT_EQ(Files(), std::vector<std::string>{"distro.app"});
+
+  Restart(false);  // outside an inbox
+  std::filesystem::current_path(dir);
+  backend->AddSessionEnd(143, Type({"typed"}) + 10);
+  EXPECT_EQ(Run(kArtist), 143);
+  std::filesystem::current_path("/");
+  EXPECT_EQ(Files(), std::vector<std::string>{"distro.app"});
+}
+
+}  // namespace
