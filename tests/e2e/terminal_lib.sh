@@ -3,6 +3,7 @@
 #
 #   source terminal_lib.sh PROGRAM
 #   start_program COLUMNS ROWS        # the program in a fresh pane; its status goes to $STATUS
+#                                     # ($PROGRAM_ARGS, when set, are its arguments)
 #                                     # ($PRELUDE, when set, runs in the pane's shell first)
 #   wait_for TEXT [SECONDS]           # until the pane shows TEXT (a grep pattern)
 #   wait_status [SECONDS]             # until the program has ended; prints its exit status
@@ -37,7 +38,7 @@ start_program() {
 ${PRELUDE:-}
 ${JOB_CONTROL:+set -m}
 stty -a >"$WORK/stty-before"
-"$PROGRAM" 2>"$WORK/stderr"
+"$PROGRAM" ${PROGRAM_ARGS:-} 2>"$WORK/stderr"
 status=\$?
 while [ -n "${JOB_CONTROL:-}" ] && [ \$status = 148 ]; do
   echo stopped >"$WORK/stopped"
