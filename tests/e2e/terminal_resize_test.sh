@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A terminal made smaller than 80×25 shows a notice instead of the picture and the program waits
 # behind it, keeping the keys typed meanwhile; when the terminal is large enough again the
-# picture is back and those keys are applied. Ctrl-C behind the notice still ends the program.
+# picture is back and those keys are applied. Ctrl-C behind the notice still ends the program,
+# in either key encoding.
 source "$(dirname "$0")/terminal_lib.sh" "$1"
 
 start_program 80 25
@@ -32,14 +33,17 @@ status=$(wait_status 10)
 screen | grep -q "upload your app to:" || fail "the exit picture is not shown after the wait"
 expect_settings_restored
 
-# Ctrl-C behind the notice ends the program at once, with 255.
-start_program 80 25
-wait_for_menu
-t resize-window -t e2e -x 60 -y 20
-wait_for "at least 80×25" 5
-t send-keys -t e2e C-c
-status=$(wait_status 5)
-[ "$status" = 255 ] || fail "Ctrl-C behind the notice ended with status $status, not 255"
-# The same settings, but for the size on the first line.
-diff <(tail -n +2 "$WORK/stty-before") <(tail -n +2 "$WORK/stty-after") >/dev/null ||
-  fail "terminal settings differ after Ctrl-C behind the notice"
+# Ctrl-C behind the notice ends the program at once, with 255, as a byte and as the kitty
+# keyboard protocol sends it.
+for ctrl_c in C-c $'\e[99;5u'; do
+  start_program 80 25
+  wait_for_menu
+  t resize-window -t e2e -x 60 -y 20
+  wait_for "at least 80×25" 5
+  if [ "$ctrl_c" = C-c ]; then t send-keys -t e2e C-c; else t send-keys -t e2e -l "$ctrl_c"; fi
+  status=$(wait_status 5)
+  [ "$status" = 255 ] || fail "Ctrl-C ($ctrl_c) behind the notice ended with status $status"
+  # The same settings, but for the size on the first line.
+  diff <(tail -n +2 "$WORK/stty-before") <(tail -n +2 "$WORK/stty-after") >/dev/null ||
+    fail "terminal settings differ after Ctrl-C behind the notice"
+done
