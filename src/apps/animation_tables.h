@@ -10,11 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "apps/menu_screen.h"
 #include "display/cp437.h"
 
 // The lane along which the items leave and come back, and the first and last column a frame
 // starts at.
-inline constexpr int kLaneRow = 19;
+inline constexpr int kLaneRow = kMenuItemFirstRow + 2;
 inline constexpr int kLastLeavingColumn = 79;
 inline constexpr int kFirstEnteringColumn = 75;
 

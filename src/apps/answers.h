@@ -7,6 +7,8 @@
 #include "display/short_string.h"
 
 inline constexpr int kAnswerSlots = 19;
+// The artist's and coder's two-letter abbreviation, which names their file.
+inline constexpr int kAbbreviationSlot = 4;
 extern std::array<ShortString, kAnswerSlots> Answers;
 
 // 1 artist, 2 coder, 3 distro: also the number of the menu item.

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "apps/questions.h"
 #include "display/cp437.h"
 #include "display/screen.h"
 #include "display/text_file.h"
@@ -80,6 +81,25 @@ constexpr std::array<FileLine, 13> kDistroFile = {
     Line("│ -", 13),
     Line("└──────────quindle! distro app"),
 };
+
+// A file files every answer its form asks for, in the order asked, the reason lines last, and
+// nothing else.
+consteval bool FilesWhatItsFormAsks(std::span<const FileLine> layout,
+                                    std::span<const Question> questions) {
+  std::size_t filed = 0;
+  for (const FileLine& line : layout) {
+    if (line.slot == kNoAnswer) continue;
+    const int asked = filed < questions.size()
+                          ? questions[filed].slot
+                          : kFirstReasonSlot + static_cast<int>(filed - questions.size());
+    if (line.slot != asked) return false;
+    ++filed;
+  }
+  return filed == questions.size() + kReasonLines;
+}
+static_assert(FilesWhatItsFormAsks(kArtistFile, ArtistQuestions) &&
+              FilesWhatItsFormAsks(kCoderFile, CoderQuestions) &&
+              FilesWhatItsFormAsks(kDistroFile, DistroQuestions));
 
 constexpr std::span<const FileLine> FileLayout(ApplicationKind kind) {
   switch (kind) {
@@ -152,12 +172,13 @@ ShortString TakenName(const ShortString& name, const TextFile& file) {
   return ShortString(std::string_view(taken, length));
 }
 
-// The abbreviation in slot 4 as part of a file name: a '/' becomes '_'.
+// The abbreviation as part of a file name: a '/' becomes '_'.
 ShortString NamePrefix(ApplicationKind kind) {
   ShortString name;
   if (kind == kDistro) return ShortString(std::string_view("distro"));
-  for (std::size_t i = 0; i < Answers[4].size(); ++i)
-    name.Append(Answers[4][i] == '/' ? Byte{'_'} : Answers[4][i]);
+  const ShortString& abbreviation = Answers[kAbbreviationSlot];
+  for (std::size_t i = 0; i < abbreviation.size(); ++i)
+    name.Append(abbreviation[i] == '/' ? Byte{'_'} : abbreviation[i]);
   for (char c : std::string_view(kind == kArtist ? "-art" : "-coder"))
     name.Append(static_cast<Byte>(c));
   return name;

@@ -16,16 +16,13 @@
 
 namespace {
 
-constexpr int kRed = 4;
-constexpr int kLightRed = 12;
 constexpr Byte kFill = ' ';
 constexpr unsigned kScrollWait = 25;
 constexpr int kWindowLines = 6;  // answered lines the window holds above the prompt row
 constexpr int kMessageColumn = 30;
 
-constexpr std::string_view kBlankRow = "                                      ";
 constexpr std::string_view kHeading = "why do you want to join quindle?      ";
-static_assert(kBlankRow.size() == kWindowWidth && kHeading.size() == kWindowWidth);
+static_assert(kHeading.size() == kWindowWidth);
 
 // One field answered in place; a paste while it reads is typed into it.
 void AskField(Byte input_class, int width, ShortString& answer) {
@@ -61,10 +58,10 @@ void AskQuestions(ApplicationKind kind, std::span<const Question> questions) {
     const Question& question = questions[q];
     SetCursor(kWindowColumn, kPromptRow);
     WriteText(question.prompt);
-    SetForeground(kLightRed);
+    SetForeground(kFieldForeground);
     AskField(question.input_class, question.width, Answers[question.slot]);
     if (kind == kDistro && q + 1 == count) Delay(kScrollWait);
-    SetForeground(kRed);
+    SetForeground(kFormForeground);
     const std::size_t shown = q + 1 < kWindowLines ? q + 1 : kWindowLines;
     DrawAnsweredLines(questions, q + 1 - shown, q, kPromptRow - static_cast<int>(shown));
     ClearRow(kPromptRow);
@@ -90,12 +87,12 @@ void AskReasons() {
   for (int i = 0; i < kReasonLines; ++i) {
     const int row = kFirstReasonRow + i;
     ShortString& answer = Answers[kFirstReasonSlot + i];
-    SetForeground(kLightRed);
+    SetForeground(kFieldForeground);
     SetCursor(kWindowColumn, row);
     WriteChar('-');
     AskField(kReasonClass, kReasonWidth, answer);
     SetCursor(kWindowColumn, row);
-    SetForeground(kRed);
+    SetForeground(kFormForeground);
     WriteChar('-');
     WriteText(answer);
   }
@@ -105,7 +102,7 @@ void AskReasons() {
 // end. The distro message is one text.
 void ShowSavedName(ApplicationKind kind, const ShortString& name) {
   SetCursor(kMessageColumn, kPromptRow);
-  SetForeground(kRed);
+  SetForeground(kFormForeground);
   ShortString message(std::string_view("app saved as "));
   if (kind == kDistro) {
     for (std::size_t i = 0; i < name.size(); ++i) message.Append(name[i]);
@@ -123,7 +120,7 @@ void ShowSavedName(ApplicationKind kind, const ShortString& name) {
 void RunForm(ApplicationKind kind) {
   const std::span<const Question> questions = FormQuestions(kind);
   BeginApplication(kind);
-  SetForeground(kRed);
+  SetForeground(kFormForeground);
   AskQuestions(kind, questions);
   ScrollOff(questions);
   AskReasons();

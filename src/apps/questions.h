@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "apps/answers.h"
+#include "apps/menu_screen.h"
 #include "display/screen.h"
 
 struct Question {
@@ -60,12 +61,6 @@ constexpr std::span<const Question> FormQuestions(ApplicationKind kind) {
   }
   return DistroQuestions;
 }
-
-// The question window: rows 17 to 23, columns 25 to 62; row 23 is where questions are asked.
-inline constexpr int kWindowColumn = 25;
-inline constexpr int kWindowWidth = 38;
-inline constexpr int kWindowTopRow = 17;
-inline constexpr int kPromptRow = 23;
 
 // The reason lines: four free-text fields in rows 19 to 22, each after a "-" in column 25,
 // answering the heading in row 17; slots 10 to 13.

@@ -7,23 +7,17 @@
 #include "apps/animations.h"
 #include "apps/answers.h"
 #include "apps/menu_items.h"
+#include "apps/questions.h"
 #include "apps/slides.h"
 #include "display/console.h"
 
 namespace {
 
-constexpr int kWindowColumn = 25;
-constexpr int kWindowTopRow = 17;
-constexpr int kWindowBottomRow = 23;
-constexpr int kFirstReasonSlot = 10;
-constexpr int kReasonLines = 4;
 constexpr unsigned kScrollWait = 40;
-constexpr int kTopRow = 17;
-constexpr int kMiddleRow = 18;
 
 void BlankWindowRow(int row) {
   SetCursor(kWindowColumn, row);
-  WriteText(kBlanks);
+  WriteText(kBlankRow);
 }
 
 // Reason line `line` (1 to 4) on a freshly blanked row, "-" and the answer.
@@ -39,12 +33,12 @@ void WriteReasonLine(int line, int row) {
 void ScrollReasonLinesOut() {
   SetBackground(kNormalBackground);
   for (int row = kWindowTopRow; row <= kWindowBottomRow; ++row) BlankWindowRow(row);
-  for (int line = 1; line <= kReasonLines; ++line) WriteReasonLine(line, kTopRow + line);
+  for (int line = 1; line <= kReasonLines; ++line) WriteReasonLine(line, kWindowTopRow + line);
   for (int step = 1; step <= 5; ++step) {
     Delay(kScrollWait);
     for (int line = step; line <= kReasonLines; ++line)
-      WriteReasonLine(line, kTopRow + line - step);
-    BlankWindowRow(kTopRow + kReasonLines + 1 - step);
+      WriteReasonLine(line, kWindowTopRow + line - step);
+    BlankWindowRow(kWindowTopRow + kReasonLines + 1 - step);
   }
 }
 
@@ -58,8 +52,8 @@ void WriteAfterWait(int row, int background, std::string_view text) {
 
 // Item 1 steps up from row 19 to row 18: for one wait it shows on both.
 void ArtistItemStepsUp(int background) {
-  WriteAfterWait(kMiddleRow, background, ItemText(kArtist));
-  WriteAfterWait(kLaneRow, kNormalBackground, kBlanks.substr(0, kMenuItemLength));
+  WriteAfterWait(kMiddleItemRow, background, ItemText(kArtist));
+  WriteAfterWait(kLaneRow, kNormalBackground, kBlankRow.substr(0, kMenuItemLength));
 }
 
 // An item just come in is drawn once more where it stands, after one wait.
@@ -74,7 +68,7 @@ void HoldItem(ApplicationKind item) {
 void BlankLaneAfterWait(int blanks) {
   SetCursor(kMenuItemColumn, kLaneRow);
   Delay(kFrameWait);
-  WriteText(kBlanks.substr(0, static_cast<std::size_t>(blanks)));
+  WriteText(kBlankRow.substr(0, static_cast<std::size_t>(blanks)));
 }
 
 }  // namespace
@@ -86,8 +80,8 @@ void ArtistReturnAnimation() {
   ArtistItemStepsUp(kHighlightBackground);
   PlainSlideIn(kCoder);
   HoldItem(kCoder);
-  WriteAfterWait(kTopRow, kHighlightBackground, ItemText(kArtist));
-  WriteAfterWait(kMiddleRow, kNormalBackground, ItemText(kCoder));
+  WriteAfterWait(kTopItemRow, kHighlightBackground, ItemText(kArtist));
+  WriteAfterWait(kMiddleItemRow, kNormalBackground, ItemText(kCoder));
   BlankLaneAfterWait(kMenuItemLength);
   PlainSlideIn(kDistro);
   HoldItem(kDistro);
@@ -99,10 +93,10 @@ void CoderReturnAnimation() {
   PlainSlideIn(kArtist);
   ArtistItemStepsUp(kNormalBackground);
   ErasingSlideIn(kCoder);
-  WriteAfterWait(kTopRow, kNormalBackground, ItemText(kArtist));
-  WriteAfterWait(kMiddleRow, kHighlightBackground, ItemText(kCoder));
+  WriteAfterWait(kTopItemRow, kNormalBackground, ItemText(kArtist));
+  WriteAfterWait(kMiddleItemRow, kHighlightBackground, ItemText(kCoder));
   // Back to black for the blanks, and for item 3, which comes in in normal colours.
-  WriteAfterWait(kLaneRow, kNormalBackground, kBlanks.substr(0, kMenuItemLength + 4));
+  WriteAfterWait(kLaneRow, kNormalBackground, kBlankRow.substr(0, kMenuItemLength + 4));
   PlainSlideIn(kDistro);
   HoldItem(kDistro);
 }
@@ -113,8 +107,8 @@ void DistroReturnAnimation() {
   PlainSlideIn(kArtist);
   ArtistItemStepsUp(kNormalBackground);
   PlainSlideIn(kCoder);
-  WriteAfterWait(kTopRow, kNormalBackground, ItemText(kArtist));
-  WriteAfterWait(kMiddleRow, kNormalBackground, ItemText(kCoder));
+  WriteAfterWait(kTopItemRow, kNormalBackground, ItemText(kArtist));
+  WriteAfterWait(kMiddleItemRow, kNormalBackground, ItemText(kCoder));
   BlankLaneAfterWait(kMenuItemLength + 4);
   ErasingSlideIn(kDistro);
   // The animation ends with the highlight colours current, the cursor after the last erase.

@@ -12,15 +12,12 @@
 
 namespace {
 
-constexpr int kTopRow = 17;
-constexpr int kMiddleRow = 18;
-
 // The animation leaves the cursor out of the way, at column 12 of row 13.
 void ParkCursor() { SetCursor(12, 13); }
 
 void ClearItemRow(int row) {
   SetCursor(kMenuItemColumn, row);
-  WriteText(kBlanks.substr(0, kMenuItemLength));
+  WriteText(kBlankRow.substr(0, kMenuItemLength));
 }
 
 // An item steps down onto `row` in `background`, after one wait.
@@ -37,11 +34,11 @@ void ArtistSelectionAnimation() {
   SetForeground(kItemForeground);
   // The menu left light red on black current; the distro item goes out in it.
   PlainSlide(kDistro, kMenuItemColumn);
-  ClearItemRow(kTopRow);
-  StepDown(kArtist, kMiddleRow, kHighlightBackground);
+  ClearItemRow(kTopItemRow);
+  StepDown(kArtist, kMiddleItemRow, kHighlightBackground);
   StepDown(kCoder, kLaneRow, kNormalBackground);
   PlainSlide(kCoder, kMenuItemColumn);
-  ClearItemRow(kMiddleRow);
+  ClearItemRow(kMiddleItemRow);
   StepDown(kArtist, kLaneRow, kHighlightBackground);
   ErasingSlide(kArtist, kMenuItemColumn, kHighlightBackground);
   ClosingErase();
@@ -51,13 +48,13 @@ void ArtistSelectionAnimation() {
 void CoderSelectionAnimation() {
   SetForeground(kItemForeground);
   PlainSlide(kDistro, kMenuItemColumn);
-  ClearItemRow(kTopRow);
-  StepDown(kArtist, kMiddleRow, kNormalBackground);
+  ClearItemRow(kTopItemRow);
+  StepDown(kArtist, kMiddleItemRow, kNormalBackground);
   // The coder item is never drawn at column 31 of row 19: its first frame is at column 33.
   ErasingSlide(kCoder, kMenuItemColumn, kHighlightBackground);
   ClosingErase();
   Delay(kFrameWait);
-  ClearItemRow(kMiddleRow);
+  ClearItemRow(kMiddleItemRow);
   StepDown(kArtist, kLaneRow, kNormalBackground);
   PlainSlide(kArtist, kMenuItemColumn);
   ParkCursor();
@@ -67,8 +64,8 @@ void DistroSelectionAnimation() {
   SetForeground(kItemForeground);
   ErasingSlide(kDistro, kMenuItemColumn, kHighlightBackground);
   ClosingErase();
-  ClearItemRow(kTopRow);
-  StepDown(kArtist, kMiddleRow, kNormalBackground);
+  ClearItemRow(kTopItemRow);
+  StepDown(kArtist, kMiddleItemRow, kNormalBackground);
   // The coder item steps down to column 31; the first erasing step blanks columns 33 and 34, so
   // the "a" of "apply" is missing for one wait, and draws it at column 35.
   SetCursor(kMenuItemColumn, kLaneRow);
@@ -77,7 +74,7 @@ void DistroSelectionAnimation() {
   ErasingSlide(kCoder, kMenuItemColumn + 2, kNormalBackground);
   ClosingErase();
   Delay(kFrameWait);
-  ClearItemRow(kMiddleRow);
+  ClearItemRow(kMiddleItemRow);
   StepDown(kArtist, kLaneRow, kNormalBackground);
   PlainSlide(kArtist, kMenuItemColumn);
   ParkCursor();

@@ -60,7 +60,7 @@ void ErasingSlide(ApplicationKind item, int from, int background) {
   for (int p = from; p + 2 <= kLastLeavingColumn; p += 2) {
     SetBackground(kNormalBackground);
     SetCursor(p, kLaneRow);
-    WriteText(kBlanks.substr(0, 2));
+    WriteText(kBlankRow.substr(0, 2));
     Delay(kFrameWait);
     SetBackground(background);
     WriteLeavingForm(item, p + 2, true);
@@ -70,7 +70,7 @@ void ErasingSlide(ApplicationKind item, int from, int background) {
 void ClosingErase() {
   SetBackground(kNormalBackground);
   SetCursor(kLastLeavingColumn, kLaneRow);
-  WriteText(kBlanks.substr(0, 2));
+  WriteText(kBlankRow.substr(0, 2));
 }
 
 void PlainSlideIn(ApplicationKind item) {
@@ -90,7 +90,7 @@ void ErasingSlideIn(ApplicationKind item) {
     // Once the frame before was the full text, it ended two columns further right, in red.
     if (x + 2 < kLastEnteringCutColumn) {
       SetBackground(kNormalBackground);
-      WriteText(kBlanks.substr(0, 2));
+      WriteText(kBlankRow.substr(0, 2));
     }
   }
 }

@@ -6,15 +6,9 @@
 #include <string_view>
 
 #include "apps/answers.h"
+#include "apps/menu_screen.h"
 
-inline constexpr int kItemForeground = 12;
-inline constexpr int kNormalBackground = 0;
-inline constexpr int kHighlightBackground = 4;
 inline constexpr unsigned kFrameWait = 10;
-
-// Blanks for clearing: 22 cover an item, 38 a row of the question window.
-inline constexpr std::string_view kBlanks = "                                      ";
-static_assert(kBlanks.size() == 38);
 
 std::string_view ItemText(ApplicationKind item);
 

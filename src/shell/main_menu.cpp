@@ -6,14 +6,12 @@
 #include "apps/animations.h"
 #include "apps/form.h"
 #include "apps/menu_items.h"
+#include "apps/menu_screen.h"
 #include "display/console.h"
 #include "display/palette_fade.h"
 #include "shell/pictures.h"
 
 namespace {
-
-constexpr int kItemForeground = 12;
-constexpr int kHighlightBackground = 4;
 
 void RunItem(ApplicationKind item) {
   switch (item) {
@@ -59,7 +57,7 @@ void DrawMenu(ApplicationKind item) {
   for (int i = 0; i < 3; ++i) {
     SetCursor(kMenuItemColumn, kMenuItemFirstRow + i);
     if (i == 0) SetForeground(kItemForeground);
-    SetBackground(item == i + 1 ? kHighlightBackground : 0);
+    SetBackground(item == i + 1 ? kHighlightBackground : kNormalBackground);
     WriteText(MenuItems[static_cast<std::size_t>(i)]);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "apps/answers.h"
 #include "apps/menu_items.h"
+#include "apps/menu_screen.h"
 #include "display/console.h"
 #include "memory_backend.h"
 
@@ -38,12 +39,13 @@ inline ScreenImage BareMenuPicture() {
   return image;
 }
 
-// The three items with `item` highlighted, drawn as the menu draws them.
+// The three items with `item` highlighted, drawn as the menu draws them (the menu is the
+// shell's, which these tests do not link).
 inline void DrawMenuItems(ApplicationKind item) {
   for (int i = 0; i < 3; ++i) {
-    SetCursor(31, 17 + i);
-    if (i == 0) SetForeground(12);
-    SetBackground(item == i + 1 ? 4 : 0);
+    SetCursor(kMenuItemColumn, kMenuItemFirstRow + i);
+    if (i == 0) SetForeground(kItemForeground);
+    SetBackground(item == i + 1 ? kHighlightBackground : kNormalBackground);
     WriteText(MenuItems[static_cast<std::size_t>(i)]);
   }
 }
