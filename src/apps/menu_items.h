@@ -7,7 +7,6 @@
 #include "apps/menu_screen.h"
 #include "display/cp437.h"
 
-
 // Index 0 is item 1 (artist), 1 is item 2 (coder), 2 is item 3 (distro).
 inline constexpr std::array MenuItems = {
     Cp437("  apply as an artist  "),

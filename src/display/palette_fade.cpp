@@ -5,11 +5,11 @@
 
 #include "display/console.h"
 
-Palette SavedPalette{};
-Palette WorkingPalette{};
-std::uint16_t TargetSum = 0;
-
 namespace {
+
+Palette saved_palette{};
+Palette working_palette{};
+std::uint16_t target_sum = 0;
 
 std::uint16_t Sum(const Palette& p) {
   std::uint16_t sum = 0;
@@ -19,21 +19,25 @@ std::uint16_t Sum(const Palette& p) {
 
 }  // namespace
 
+const Palette& SavedPalette() { return saved_palette; }
+const Palette& WorkingPalette() { return working_palette; }
+std::uint16_t TargetSum() { return target_sum; }
+
 void SavePalette() {
-  ReadPalette(SavedPalette);
-  WorkingPalette = SavedPalette;
-  TargetSum = Sum(SavedPalette);
+  ReadPalette(saved_palette);
+  working_palette = saved_palette;
+  target_sum = Sum(saved_palette);
 }
 
 void FadeOut(std::uint16_t ms) {
   std::uint16_t sum;
   do {
     sum = 0;
-    for (Byte& component : WorkingPalette) {
+    for (Byte& component : working_palette) {
       if (component > 0) --component;
       sum = static_cast<std::uint16_t>(sum + component);
     }
-    WritePalette(WorkingPalette);
+    WritePalette(working_palette);
     Delay(ms);
   } while (sum != 0);
 }
@@ -41,13 +45,13 @@ void FadeOut(std::uint16_t ms) {
 void FadeIn(std::uint16_t ms) {
   for (;;) {
     std::uint16_t sum = 0;
-    for (std::size_t i = 0; i < WorkingPalette.size(); ++i) {
-      if (WorkingPalette[i] < SavedPalette[i]) ++WorkingPalette[i];
-      sum = static_cast<std::uint16_t>(sum + WorkingPalette[i]);
+    for (std::size_t i = 0; i < working_palette.size(); ++i) {
+      if (working_palette[i] < saved_palette[i]) ++working_palette[i];
+      sum = static_cast<std::uint16_t>(sum + working_palette[i]);
     }
-    WritePalette(WorkingPalette);
+    WritePalette(working_palette);
     Delay(ms);
-    if (sum == TargetSum || KeyWaiting()) break;
+    if (sum == target_sum || KeyWaiting()) break;
   }
-  WritePalette(SavedPalette);
+  WritePalette(saved_palette);
 }

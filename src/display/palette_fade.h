@@ -6,10 +6,11 @@
 
 #include "display/screen.h"
 
-// The display's palette as found at start-up, the one the fades step, and the sum of the first.
-extern Palette SavedPalette;
-extern Palette WorkingPalette;
-extern std::uint16_t TargetSum;
+// The display's palette as found at start-up, the one the fades step, and the sum of the first;
+// kept from call to call, read-only outside the fades.
+const Palette& SavedPalette();
+const Palette& WorkingPalette();
+std::uint16_t TargetSum();
 
 // Reads the display's palette once, at start-up.
 void SavePalette();

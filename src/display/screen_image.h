@@ -11,6 +11,3 @@ struct ScreenImage {
   std::uint16_t length;
   std::array<std::uint8_t, 4000> cells;  // character, attribute, character, attribute, ...
 };
-
-// The record as stored: the header's three words little-endian, then the 4000 cell bytes.
-inline constexpr int kScreenImageRecordSize = 6 + 4000;

@@ -151,7 +151,6 @@ int TerminationSignal() { return termination_signal; }
 void SetPaletteProgrammed(bool programmed) { palette_programmed = programmed ? 1 : 0; }
 
 void SetKeyboardProtocolPushed(bool pushed) { keyboard_pushed = pushed ? 1 : 0; }
-bool KeyboardProtocolPushed() { return keyboard_pushed != 0; }
 
 void InstallSignalHandlers() {
   if (wake_pipe[0] < 0 && pipe(wake_pipe) == 0) {

@@ -34,7 +34,6 @@ void SetPaletteProgrammed(bool programmed);
 
 // Tells the restore sequence whether the kitty keyboard protocol has been pushed.
 void SetKeyboardProtocolPushed(bool pushed);
-bool KeyboardProtocolPushed();
 
 // Installs the handlers for termination, crash, stop, continue and resize signals. A termination
 // signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) is only noted and wakes the main loop, which ends

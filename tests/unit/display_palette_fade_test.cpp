@@ -37,11 +37,11 @@ class FadeTest : public ::testing::Test {
 };
 
 TEST_F(FadeTest, SavePaletteKeepsTheVgaPaletteAndItsSum) {
-  EXPECT_EQ(SavedPalette, VgaTextModePalette());
-  EXPECT_EQ(WorkingPalette, SavedPalette);
+  EXPECT_EQ(SavedPalette(), VgaTextModePalette());
+  EXPECT_EQ(WorkingPalette(), SavedPalette());
   int sum = 0;
-  for (Byte b : SavedPalette) sum += b;
-  EXPECT_EQ(TargetSum, sum);
+  for (Byte b : SavedPalette()) sum += b;
+  EXPECT_EQ(TargetSum(), sum);
 }
 
 TEST_F(FadeTest, FadeOutFromFullWhiteTakes63StepsOfOneWriteThenTheWait) {
@@ -53,7 +53,7 @@ TEST_F(FadeTest, FadeOutFromFullWhiteTakes63StepsOfOneWriteThenTheWait) {
   // During the first wait every component is one lower; 0 stays 0.
   const Palette& first = backend.frames.front().palette;
   for (std::size_t i = 0; i < first.size(); ++i)
-    EXPECT_EQ(first[i], SavedPalette[i] == 0 ? 0 : SavedPalette[i] - 1) << i;
+    EXPECT_EQ(first[i], SavedPalette()[i] == 0 ? 0 : SavedPalette()[i] - 1) << i;
 }
 
 TEST_F(FadeTest, FadeOutOnBlackTakesOneStep) {
@@ -69,8 +69,8 @@ TEST_F(FadeTest, FadeInFromBlackTakes63StepsThenWritesTheSavedPalette) {
   ClearRecord();
   FadeIn(2);
   EXPECT_EQ(Pattern(), Repeat("WDK", 62) + "WD" + "W");
-  EXPECT_EQ(ColourBlock(), SavedPalette);
-  EXPECT_EQ(WorkingPalette, SavedPalette);
+  EXPECT_EQ(ColourBlock(), SavedPalette());
+  EXPECT_EQ(WorkingPalette(), SavedPalette());
   // A component that reached its saved value stays there while others go on: after 21 steps
   // blue (2Ah) is not there yet and dark grey's 15h is.
   const Palette& step21 = backend.frames[20].palette;
@@ -86,8 +86,8 @@ TEST_F(FadeTest, FadeInWithAKeyAlreadyWaitingTakesOneStepAndLeavesTheKey) {
   FadeIn(2);
   EXPECT_EQ(Pattern(), "WDKW");
   const Palette& shown = backend.frames.front().palette;
-  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], SavedPalette[i] ? 1 : 0);
-  EXPECT_EQ(ColourBlock(), SavedPalette);
+  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], SavedPalette()[i] ? 1 : 0);
+  EXPECT_EQ(ColourBlock(), SavedPalette());
   EXPECT_TRUE(KeyWaiting());
   EXPECT_EQ(ReadKey(), 13);
 }
@@ -96,7 +96,7 @@ TEST_F(FadeTest, FadeInAtTheSavedPaletteTakesOneStepThatChangesNothing) {
   ClearRecord();
   FadeIn(2);
   EXPECT_EQ(Pattern(), "WDW");
-  EXPECT_EQ(backend.frames.front().palette, SavedPalette);
+  EXPECT_EQ(backend.frames.front().palette, SavedPalette());
 }
 
 TEST_F(FadeTest, AKeyDuringTheFadeInEndsItAfterThatStepAndTheNextFadeOutJumps) {
@@ -106,8 +106,8 @@ TEST_F(FadeTest, AKeyDuringTheFadeInEndsItAfterThatStepAndTheNextFadeOutJumps) {
   ClearRecord();
   FadeIn(2);
   EXPECT_EQ(Pattern(), Repeat("WDK", 11) + "W");
-  EXPECT_EQ(ColourBlock(), SavedPalette);
-  EXPECT_EQ(WorkingPalette[3 * 63], 11);  // white only partly raised
+  EXPECT_EQ(ColourBlock(), SavedPalette());
+  EXPECT_EQ(WorkingPalette()[3 * 63], 11);  // white only partly raised
   ClearRecord();
   FadeOut(2);
   EXPECT_EQ(Pattern(), Repeat("WD", 11));  // starts from the partly raised values
@@ -118,7 +118,7 @@ TEST_F(FadeTest, AKeyDuringTheFadeInEndsItAfterThatStepAndTheNextFadeOutJumps) {
 TEST_F(FadeTest, AnAllBlackSavedPaletteGivesOneStepFades) {
   WritePalette(Palette{});
   SavePalette();
-  EXPECT_EQ(TargetSum, 0);
+  EXPECT_EQ(TargetSum(), 0);
   ClearRecord();
   FadeOut(2);
   FadeIn(2);
