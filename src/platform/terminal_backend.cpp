@@ -69,6 +69,7 @@ void TerminalGone() {
 void Write(std::string_view bytes) {
   if (!terminal.gone && !WriteAll(STDOUT_FILENO, bytes)) TerminalGone();
 }
+
 std::int64_t MonotonicMs() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
