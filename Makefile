@@ -1,8 +1,14 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is missing.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The release: its own tree, optimised, statically linked and stripped.
+RELEASE ?= build-release
+RELEASE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DQUINDLE_STATIC=ON
+DIST ?= $(CURDIR)/dist
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all configure build run test bench clean
+.PHONY: all configure build run test bench clean release release-build install uninstall deb
 
 all: build
 
@@ -25,9 +31,31 @@ build:
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j 4
 
-bench: build
+bench: build release-build
 	@cmake --build $(BUILD) --target terminal_bench
 	@./$(BUILD)/terminal_bench ./$(BUILD)/quindle-apply
 
+# The binary that is handed out, packed with its manual page, the README and the licence into
+# $(DIST)/quindle-apply-VERSION-linux-x86_64.tar.gz.
+release: release-build
+	@cmake --build $(RELEASE) --target release_archive
+
+release-build:
+	@bash tools/install-deps.sh run
+	@[ -f $(RELEASE)/CMakeCache.txt ] || \
+	  cmake -S . -B $(RELEASE) -G Ninja $(RELEASE_FLAGS) -DQUINDLE_DIST_DIR=$(DIST) >/dev/null
+	@cmake --build $(RELEASE) --target quindle-apply
+
+# $(DESTDIR)$(PREFIX)/bin/quindle-apply and share/man/man1/quindle-apply.1, from the release tree.
+install: release-build
+	@cmake --install $(RELEASE) --prefix "$(PREFIX)" --component program
+
+uninstall:
+	rm -f "$(DESTDIR)$(PREFIX)/bin/quindle-apply" "$(DESTDIR)$(PREFIX)/share/man/man1/quindle-apply.1"
+
+# $(DIST)/quindle-apply_VERSION_amd64.deb: `apt install ./dist/quindle-apply_*.deb` installs it.
+deb: release-build
+	@cd $(RELEASE) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) $(RELEASE) build-asan build-fuzz dist
