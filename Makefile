@@ -31,9 +31,14 @@ build:
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j 4
 
+# The terminal output, then the peak memory of a whole run of the release binary (and, to compare,
+# of this build's).
 bench: build release-build
 	@cmake --build $(BUILD) --target terminal_bench
 	@./$(BUILD)/terminal_bench ./$(BUILD)/quindle-apply
+	@cmake --build $(RELEASE) --target max_rss
+	@bash bench/release_memory.sh $(RELEASE)/quindle-apply $(RELEASE)/max_rss
+	@bash bench/release_memory.sh $(BUILD)/quindle-apply $(RELEASE)/max_rss 3
 
 # The binary that is handed out, packed with its manual page, the README and the licence into
 # $(DIST)/quindle-apply-VERSION-linux-x86_64.tar.gz.

@@ -2,3 +2,6 @@
 # time of a scripted run of the program). Not part of the default build.
 add_executable(terminal_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/terminal_bench.cpp)
 target_link_libraries(terminal_bench PRIVATE quindle_platform util)
+
+# The memory benchmark's helper: a program's peak resident set size (bench/release_memory.sh).
+add_executable(max_rss EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/max_rss.cpp)
