@@ -39,6 +39,6 @@ done
 
 sorted=$(printf '%s\n' "${sizes[@]}" | sort -n)
 median=$(sed -n "$(((runs + 1) / 2))p" <<<"$sorted")
-printf '%-24s peak RSS median %d KiB (%.2f MiB) of %d runs [%s], the release's limit 1228 KiB (1.2 MiB): %s\n' \
+printf '%-24s peak RSS median %d KiB (%.2f MiB) of %d runs [%s]; the release limit is 1228 KiB (1.2 MiB): %s\n' \
   "$1" "$median" "$(awk "BEGIN { print $median / 1024 }")" "$runs" \
   "$(tr '\n' ' ' <<<"$sorted" | sed 's/ $//')" "$([ "$median" -le 1228 ] && echo within || echo over)"
