@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the tools that are missing, from Debian's packages: `run` what building the program
-# needs, `test` (the default) also GoogleTest, tmux and the terminal descriptions the tests read,
-# `fuzz` also clang and its libFuzzer runtime.
+# needs, `test` (the default) also GoogleTest, tmux, the terminal descriptions the tests read and
+# mandoc for the manual page's lint, `fuzz` also clang and its libFuzzer runtime.
 set -euo pipefail
 
 mode=${1:-test}
@@ -16,6 +16,7 @@ if [ "$mode" != run ]; then
   [ -f /usr/share/terminfo/k/kitty ] || need+=(ncurses-term)
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+  have mandoc || need+=(mandoc)
 fi
 if [ "$mode" = fuzz ]; then
   have clang++ || need+=(clang)
@@ -25,10 +26,12 @@ fi
 
 [ ${#need[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
-  echo "missing: ${need[*]}; install them with: sudo apt-get install ${need[*]}" >&2
+  echo "missing: ${need[*]}; install them as root (for example with sudo):" >&2
+  echo "  apt-get install ${need[*]}" >&2
   exit 1
 fi
-echo "installing ${need[*]}" >&2
+# apt's own progress goes to the terminal: the download and unpacking take a while.
+echo "installing ${need[*]} from Debian's packages" >&2
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq >/dev/null
-apt-get install -y -qq "${need[@]}" >/dev/null
+apt-get update >&2
+apt-get install -y "${need[@]}" >&2
