@@ -27,6 +27,23 @@ add_custom_target(
   COMMENT "Packing ${QUINDLE_RELEASE_NAME}.tar.gz"
   VERBATIM)
 
+# The tests' own release: `make release` into a tree inside this one, then the packed archive
+# unpacked and run as a user would (tests/release/package_test.sh). Not in the release tree itself.
+if(NOT QUINDLE_STATIC AND NOT QUINDLE_SANITIZE AND NOT QUINDLE_FUZZ)
+  set(test_release ${CMAKE_BINARY_DIR}/release)
+  add_test(NAME release.pack
+           COMMAND make --no-print-directory -C ${CMAKE_SOURCE_DIR} release RELEASE=${test_release}
+                   DIST=${test_release}/dist)
+  # It compiles: alone, so the timed end-to-end tests never share the machine with it.
+  set_tests_properties(release.pack PROPERTIES FIXTURES_SETUP release_archive LABELS e2e
+                                               RUN_SERIAL ON TIMEOUT 900)
+  add_test(NAME e2e.release_package
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release/package_test.sh
+                   ${test_release}/dist/${QUINDLE_RELEASE_NAME}.tar.gz ${PROJECT_VERSION})
+  set_tests_properties(e2e.release_package PROPERTIES FIXTURES_REQUIRED release_archive
+                                                      LABELS e2e TIMEOUT 300)
+endif()
+
 # `make deb`: cpack -G DEB on the release tree.
 set(CPACK_PACKAGE_NAME quindle-apply)
 set(CPACK_PACKAGE_VENDOR quindle)

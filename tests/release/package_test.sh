@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The packed release, as someone who downloaded it would use it: unpacked in a fresh directory it
+# holds the program, its manual page, the README and the licence; the program is a stripped,
+# statically linked x86-64 executable; it tells its version with no environment at all; and it
+# runs one application through to the exit picture in an 80x25 tmux pane with nothing but the
+# terminal: as root in an empty root directory (no libraries, no /usr, no /dev, no terminfo, no
+# locales), otherwise with an empty environment.
+#
+#   package_test.sh ARCHIVE.tar.gz VERSION
+set -euo pipefail
+
+archive=$(realpath "$1")
+version=$2
+name=quindle-apply-$version-linux-x86_64
+source "$(dirname "$0")/../e2e/app_lib.sh" "$archive" release
+cd "$work"
+
+[ "$(basename "$archive")" = "$name.tar.gz" ] || fail "the archive is called $(basename "$archive")"
+tar -xzf "$archive"
+[ "$(find "$name" | sort)" = "$(printf '%s\n' "$name" "$name/LICENSE" "$name/README.md" \
+  "$name/quindle-apply" "$name/quindle-apply.1")" ] || fail "the archive holds: $(tar -tzf "$archive")"
+bin=$work/$name/quindle-apply
+[ -x "$bin" ] || fail "the program is not executable"
+
+# Static, stripped, x86-64.
+headers=$(readelf -hlSW "$bin")
+grep -q 'Machine: *Advanced Micro Devices X86-64' <<<"$headers" || fail "not x86-64: $headers"
+! grep -q 'INTERP' <<<"$headers" || fail "the program asks for a dynamic loader"
+! grep -q 'DYNAMIC' <<<"$headers" || fail "the program has a dynamic section"
+! grep -q '\.symtab' <<<"$headers" || fail "the program is not stripped"
+ldd_out=$(ldd "$bin" 2>&1) || true
+grep -q 'not a dynamic executable' <<<"$ldd_out" || fail "ldd says: $ldd_out"
+if command -v file >/dev/null; then
+  file_out=$(file -b "$bin")
+  grep -q 'statically linked' <<<"$file_out" && grep -q ', stripped' <<<"$file_out" ||
+    fail "file says: $file_out"
+fi
+
+out=$(cd / && env -i "$bin" --version) || fail "--version ended with status $?"
+[ "$out" = "quindle-apply $version" ] || fail "--version printed '$out'"
+
+# One application, saved in root/: as root that is the whole file system the program sees.
+mkdir root
+saved=$work/root
+chroot=$(PATH=$PATH:/usr/sbin:/sbin command -v chroot || true)
+if [ "$(id -u)" = 0 ] && [ -n "$chroot" ]; then
+  cp "$bin" root/
+  run="env -i TERM=tmux-256color COLORTERM=truecolor $chroot $work/root /quindle-apply"
+else
+  echo "not root: the program runs with an empty environment, not in an empty root"
+  run="cd $work/root && env -i TERM=tmux-256color COLORTERM=truecolor $bin"
+fi
+tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+  "bash -c '$run 2>$work/err.txt; echo \$? >$work/rc.txt; sleep 600'"
+tmux -L "$sock" set -g escape-time 10
+wait_for "apply as an artist"
+wait_for_highlight 1
+tmux -L "$sock" send-keys Enter
+wait_for "handle -"
+fields "pixel ghost" "ann lee" "17" "01-02-79" "pg" "555-0101" "555-0102" "3" "12" "ansi"
+wait_for "why do you want to join quindle?"
+fields "i draw" "" "" ""
+wait_for "app saved as pg-art.app"
+tmux -L "$sock" send-keys Space
+wait_for_highlight 1
+tmux -L "$sock" send-keys Escape
+wait_for "upload your app to:"
+for ((i = 0; i < 200; i++)); do [ -s rc.txt ] && break; sleep 0.05; done
+[ "$(cat rc.txt 2>/dev/null)" = 0 ] || fail "exit status $(cat rc.txt 2>/dev/null): $(cat err.txt)"
+[ -f "$saved/pg-art.app" ] || fail "no pg-art.app saved (files: $(ls -A "$saved"))"
+[ "$(wc -l <"$saved/pg-art.app")" = 17 ] || fail "pg-art.app has $(wc -l <"$saved/pg-art.app") lines"
+grep -qa $'^\xb3 handle ........... pixel ghost\r$' "$saved/pg-art.app" ||
+  fail "pg-art.app lacks the handle: $(cat -A "$saved/pg-art.app")"
+
+echo "PASS"
