@@ -8,7 +8,8 @@ DIST ?= $(CURDIR)/dist
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all configure build run test bench clean release release-build install uninstall deb
+.PHONY: all configure build run test bench screenshots clean release release-build install uninstall \
+        deb
 
 all: build
 
@@ -39,6 +40,10 @@ bench: build release-build
 	@cmake --build $(RELEASE) --target max_rss
 	@bash bench/release_memory.sh $(RELEASE)/quindle-apply $(RELEASE)/max_rss
 	@bash bench/release_memory.sh $(BUILD)/quindle-apply $(RELEASE)/max_rss 3
+
+# docs/screenshots/: the README's pictures, rendered from the program's own screens.
+screenshots: build
+	@bash tools/screenshots.sh $(BUILD)/screenshot_tool docs/screenshots
 
 # The binary that is handed out, packed with its manual page, the README and the licence into
 # $(DIST)/quindle-apply-VERSION-linux-x86_64.tar.gz.

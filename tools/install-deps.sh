@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the tools that are missing, from Debian's packages: `run` what building the program
-# needs, `test` (the default) also GoogleTest, tmux, the terminal descriptions the tests read and
-# mandoc for the manual page's lint, `fuzz` also clang and its libFuzzer runtime.
+# needs, `test` (the default) also GoogleTest, tmux, the terminal descriptions the tests read,
+# mandoc for the manual page's lint and ansilove and apngasm for the README's pictures (`make
+# screenshots`), `fuzz` also clang and its libFuzzer runtime.
 set -euo pipefail
 
 mode=${1:-test}
@@ -17,6 +18,8 @@ if [ "$mode" != run ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
   have mandoc || need+=(mandoc)
+  have ansilove || need+=(ansilove)
+  have apngasm || need+=(apngasm)
 fi
 if [ "$mode" = fuzz ]; then
   have clang++ || need+=(clang)

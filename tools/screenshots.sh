@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Renders the README's pictures: the screens tools/screenshot_tool.cpp takes from a scripted run
+# of the program, drawn in the VGA font by ansilove, the animations joined by apngasm (APNG, each
+# frame as long as the program showed it). The same program renders to the same bytes.
+#
+#   screenshots.sh SCREENSHOT_TOOL OUTDIR
+#
+# OUTDIR gets title.png, menu.png, form.png, saved.png, exit.png (640x400, 16-colour palette
+# PNGs) and startup.png, selection.png (animated).
+set -euo pipefail
+
+tool=$(realpath "$1")
+out=$2
+for command in ansilove apngasm; do
+  command -v $command >/dev/null || { echo "screenshots.sh: no $command (tools/install-deps.sh)" >&2; exit 1; }
+done
+mkdir -p "$out"
+out=$(realpath "$out")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$tool" screens
+for screen in screens/*.xb screens/*/*.xb; do
+  ansilove -q -o "${screen%.xb}.png" "$screen" >/dev/null
+done
+for still in title menu form saved exit; do
+  cp "screens/$still.png" "$out/$still.png"
+done
+for animation in startup selection; do
+  apngasm "$out/$animation.png" "screens/$animation/001.png" -z1 >/dev/null
+done
