@@ -7,8 +7,8 @@
 //
 // writes OUTDIR/title.xb, menu.xb, form.xb, saved.xb and exit.xb, the stills; and OUTDIR/startup/
 // and OUTDIR/selection/, the start-up (fade out, title faded in, the pause, the menu) and the
-// artist item's selection animation as frames NNN.xb, each with NNN.txt, how long it is shown
-// ("delay=N/100"). The frames are what the screen showed every 20 ms of the program's own clock,
+// artist item's selection animation as frames 001.xb, 002.xb, ..., each with NNN.txt, how long it
+// is shown ("delay=N/100"), and 000.xb, the last frame again, for the image's still form. The frames are what the screen showed every 20 ms of the program's own clock,
 // a frame shown as long as its picture stays the same. The saved application goes to the current
 // directory.
 #include <cstdint>
@@ -128,6 +128,8 @@ void Animation(const std::vector<Frame>& frames, std::int64_t from, std::int64_t
     }
   }
   lengths.back() += kHoldLast;
+  // 000.xb, the last picture again: what a viewer that does not animate shows.
+  WriteFile(folder / "000.xb", XBin(*shown.back()));
   for (std::size_t i = 0; i < shown.size(); ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "%03zu", i + 1);

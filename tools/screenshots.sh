@@ -28,5 +28,6 @@ for still in title menu form saved exit; do
   cp "screens/$still.png" "$out/$still.png"
 done
 for animation in startup selection; do
-  apngasm "$out/$animation.png" "screens/$animation/001.png" -z1 >/dev/null
+  # -f: frame 000, the last picture, is the still image of viewers that do not animate.
+  apngasm "$out/$animation.png" "screens/$animation/000.png" -f -z1 >/dev/null
 done
