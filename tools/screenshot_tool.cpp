@@ -8,9 +8,9 @@
 // writes OUTDIR/title.xb, menu.xb, form.xb, saved.xb and exit.xb, the stills; and OUTDIR/startup/
 // and OUTDIR/selection/, the start-up (fade out, title faded in, the pause, the menu) and the
 // artist item's selection animation as frames 001.xb, 002.xb, ..., each with NNN.txt, how long it
-// is shown ("delay=N/100"), and 000.xb, the last frame again, for the image's still form. The frames are what the screen showed every 20 ms of the program's own clock,
-// a frame shown as long as its picture stays the same. The saved application goes to the current
-// directory.
+// is shown ("delay=N/100"), and 000.xb, the last frame again, for the image's still form. The
+// frames are what the screen showed every 20 ms of the program's own clock, a frame shown as long
+// as its picture stays the same. The saved application goes to the current directory.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -25,11 +25,11 @@
 namespace {
 
 // When the candidate acts, on the program's clock (ms).
-constexpr std::int64_t kEnterAt = 2000;       // the menu has been up since 552 ms
-constexpr std::int64_t kTypingFrom = 3500;    // the form has been waiting since before
-constexpr std::int64_t kKeyEvery = 90;        // a typist's pace
-constexpr std::int64_t kTick = 20;            // the animations' frame step: 1/50 s
-constexpr std::int64_t kHoldLast = 2000;      // an animation's last picture stays this long
+constexpr std::int64_t kEnterAt = 2000;     // the menu has been up since 552 ms
+constexpr std::int64_t kTypingFrom = 3500;  // the form has been waiting since before
+constexpr std::int64_t kKeyEvery = 90;      // a typist's pace
+constexpr std::int64_t kTick = 20;          // the animations' frame step: 1/50 s
+constexpr std::int64_t kHoldLast = 2000;    // an animation's last picture stays this long
 
 struct Script {
   std::int64_t at = kTypingFrom;
