@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the tools that are missing, from Debian's packages: `run` what building the program
 # needs, `test` (the default) also GoogleTest, tmux, the terminal descriptions the tests read,
-# mandoc for the manual page's lint and ansilove and apngasm for the README's pictures (`make
-# screenshots`), `fuzz` also clang and its libFuzzer runtime.
+# mandoc for the manual page's lint, ansilove and apngasm for the README's pictures (`make
+# screenshots`) and OpenSSH's server and client (the SSH test starts its own sshd), `fuzz` also
+# clang and its libFuzzer runtime.
 set -euo pipefail
 
 mode=${1:-test}
@@ -20,6 +21,8 @@ if [ "$mode" != run ]; then
   have mandoc || need+=(mandoc)
   have ansilove || need+=(ansilove)
   have apngasm || need+=(apngasm)
+  [ -x /usr/sbin/sshd ] || need+=(openssh-server)
+  have ssh || need+=(openssh-client)
 fi
 if [ "$mode" = fuzz ]; then
   have clang++ || need+=(clang)
@@ -36,5 +39,12 @@ fi
 # apt's own progress goes to the terminal: the download and unpacking take a while.
 echo "installing ${need[*]} from Debian's packages" >&2
 export DEBIAN_FRONTEND=noninteractive
+# The tests start sshd themselves, on loopback; the system's own SSH service stays off, as
+# Debian's sshd_not_to_be_run marker keeps it (remove the file to serve SSH on this machine).
+if [[ " ${need[*]} " == *" openssh-server "* ]]; then
+  mkdir -p /etc/ssh
+  touch /etc/ssh/sshd_not_to_be_run
+  echo "created /etc/ssh/sshd_not_to_be_run: the system's sshd is not started" >&2
+fi
 apt-get update >&2
 apt-get install -y "${need[@]}" >&2
