@@ -1,0 +1,266 @@
+#!/usr/bin/env bash
+# The program served by the real OpenSSH server as docs/ssh-deployment.md sets it up (ssh_lib.sh),
+# used through the real ssh client:
+# - an applicant who asks for anything but the form (no terminal, a command, sftp, a forwarding)
+#   gets nothing, and only TERM and COLORTERM of what the client sends reach the program;
+# - twenty applicants at once in tmux windows, several with the same abbreviation and several
+#   distro applications, all sending their last answer at the same moment, leave twenty distinct
+#   complete files: each byte for byte its applicant's, under the name its screen showed, named
+#   as the inbox numbers them, mode 0640 in the readers' group, no temporary file left;
+# - clients gone mid-form (killed, or their terminal closed) leave what was answered as partial
+#   files, and no process of the account stays behind.
+set -euo pipefail
+
+here=$(dirname "$0")
+source "$here/ssh_lib.sh" "$1"
+source "$here/app_files.sh"
+sock=quindle-ssh-$$
+trap 'set +e; tmux -L "$sock" kill-server 2>/dev/null; server_cleanup' EXIT
+deadline=$((SECONDS + 100)) # every wait below ends by then at the latest
+
+start_server
+run=$tmp/run
+mkdir -m 700 "$run"
+
+# What an applicant may ask for besides the form: the program answers every one that gets a
+# session with "needs a terminal" and status 1, so no command of the client's runs; sshd
+# refuses the forwardings (ssh's status 255).
+while IFS='|' read -r what status options command; do
+  rc=0
+  out=$(timeout 20 ssh "${ssh_options[@]}" $options "$account@127.0.0.1" $command 2>&1 </dev/null) ||
+    rc=$?
+  [ "$rc" = "$status" ] || fail "$what: status $rc, not $status: $out"
+  [[ $out != *"ran-a-command"* ]] || fail "$what: the client's command ran"
+done <<CASES
+no terminal|1|-T|
+a command of its own|1|-T|echo ran-a-command
+sftp, a subsystem|1|-T -s|sftp
+a port forwarded back to the client|255|-N -R 0:127.0.0.1:$port -o ExitOnForwardFailure=yes|
+a connection through the server|255|-W 127.0.0.1:$port|
+CASES
+
+# The applicants: number, kind, abbreviation; then how many answers the ones who leave early give
+# and how they go: "kill" kills the ssh client, "close" closes its terminal.
+applicants=(
+  "1 artist pg" "2 artist pg" "3 artist pg" "4 artist pg" "5 artist zx" "6 artist zx" "7 artist ab"
+  "8 coder pg" "9 coder pg" "10 coder pg" "11 coder ns" "12 coder ns" "13 coder zx"
+  "14 distro" "15 distro" "16 distro" "17 distro" "18 distro" "19 distro" "20 distro"
+)
+leavers=("21 artist kx 6 kill" "22 artist - 1 close" "23 distro - 2 kill")
+
+# Applicant N's answers, every one its own; a ~. after an Enter is text, as ssh -e none keeps it.
+answers() {
+  local n=$1 kind=$2 abbr=$3 nn
+  nn=$(printf %02d "$1")
+  if [ "$kind" = distro ]; then
+    printf '%s\n' "bbs $nn" "~.sysop $nn" "real $nn" "$((30 + n))" "555-03$nn" "555-04$nn"
+  else
+    printf '%s\n' "handle $nn" "~.name $nn" "$((10 + n))" "01-02-$nn" "$abbr" "555-01$nn" \
+      "555-02$nn" "$n" "$((n + 1))" "ansi é $nn"
+  fi
+  printf '%s\n' "reason é $nn" "more $nn" "" "last $nn"
+}
+
+t() { tmux -L "$sock" "$@"; }
+screen_of() { t capture-pane -p -t "qa:$1"; }
+
+# wait_screen N TEXT: until window N shows TEXT, at most 40 s; otherwise prints why, fails.
+wait_screen() {
+  local end=$((SECONDS + 40))
+  ((end < deadline)) || end=$deadline
+  until screen_of "$1" | grep -qF -- "$2"; do
+    ((SECONDS < end)) || { echo "applicant $1 never saw '$2':" && screen_of "$1" && return 1; }
+    sleep 0.2
+  done
+}
+
+# wait_highlight N ITEM: until window N shows menu item ITEM (1 to 3) on the highlight's red.
+wait_highlight() {
+  local row=$((16 + $2 - 1)) esc=$'\e' end=$((SECONDS + 40))
+  ((end < deadline)) || end=$deadline
+  until t capture-pane -p -e -t "qa:$1" -S "$row" -E "$row" |
+    grep -qE "48;2;170;0;0m((${esc}\[[0-9;]*m)| )*apply"; do
+    ((SECONDS < end)) || { echo "applicant $1: menu item $2 never highlighted" && return 1; }
+    sleep 0.2
+  done
+}
+
+type_answer() {
+  [ -z "$2" ] || t send-keys -t "qa:$1" -l -- "$2"
+  [ -n "${3:-}" ] || t send-keys -t "qa:$1" Enter
+}
+
+# fill_in N KIND ABBR [COUNT]: from the menu through the form; all answers but the last Enter,
+# or only the first COUNT answers, waiting then until the next question is asked.
+fill_in() {
+  local n=$1 kind=$2 count=${4:-} item questions all
+  case $kind in
+    artist) item=1 questions=("handle -" "real name -" "age -" "birthdate -" "two letter abbrev. -"
+      "home phone number -" "data phone number -") ;;
+    coder) item=2 questions=("handle -") ;;
+    distro) item=3 questions=("bbs name -" "sysop -" "sysop's real name -") ;;
+  esac
+  mapfile -t all < <(answers "$n" "$kind" "${3:-}")
+  wait_highlight "$n" 1 || return 1
+  for ((i = 2; i <= item; i++)); do
+    t send-keys -t "qa:$n" Down
+    wait_highlight "$n" "$i" || return 1
+  done
+  t send-keys -t "qa:$n" Enter
+  wait_screen "$n" "${questions[0]}" || return 1
+  if [ -n "$count" ]; then
+    for ((i = 0; i < count; i++)); do type_answer "$n" "${all[i]}"; done
+    wait_screen "$n" "${questions[count]}"
+    return
+  fi
+  for ((i = 0; i < ${#all[@]} - 4; i++)); do type_answer "$n" "${all[i]}"; done
+  wait_screen "$n" "why do you want to join quindle?" || return 1
+  for ((i = ${#all[@]} - 4; i < ${#all[@]} - 1; i++)); do type_answer "$n" "${all[i]}"; done
+  type_answer "$n" "${all[i]}" no-enter
+  wait_screen "$n" "${all[i]}"
+}
+
+# finish N ITEM: after the last Enter, the saved name off the screen into name.N; a key, then
+# Escape on the menu, and the client's status 0.
+finish() {
+  local n=$1 end
+  wait_screen "$n" "app saved as" || return 1
+  screen_of "$n" | grep -o 'app saved as [^ ]*' | cut -d' ' -f4 >"$run/name.$n"
+  t send-keys -t "qa:$n" Space
+  wait_highlight "$n" "$2" || return 1
+  t send-keys -t "qa:$n" Escape
+  end=$((SECONDS + 20))
+  until [ -s "$run/rc.$n" ]; do
+    ((SECONDS < end)) || { echo "applicant $n: ssh did not end after Escape" && return 1; }
+    sleep 0.2
+  done
+  [ "$(cat "$run/rc.$n")" = 0 ] || { echo "applicant $n: status $(cat "$run/rc.$n")" && return 1; }
+}
+
+# Runs each "N ..." given as a job with its log in log.N, and waits for all; fails with the logs of
+# those that failed.
+in_parallel() {
+  local step=$1 pids=() numbers=() failed=() i n rest
+  shift
+  for a in "$@"; do
+    read -r n rest <<<"$a"
+    $step "$n" $rest >"$run/log.$n" 2>&1 &
+    pids+=("$!") numbers+=("$n")
+  done
+  for i in "${!pids[@]}"; do wait "${pids[i]}" || failed+=("${numbers[i]}"); done
+  for n in "${failed[@]}"; do cat "$run/log.$n"; done
+  [ ${#failed[@]} -eq 0 ] || fail "$step failed for applicants ${failed[*]} (logs above)"
+}
+
+# Each applicant's terminal: an 80x25 tmux window running ssh, then its status in rc.N.
+cat >"$run/client.sh" <<EOF
+ssh -e none -tt ${ssh_options[*]@Q} -o SendEnv=COLORTERM -o SendEnv=LC_PAPER $account@127.0.0.1
+echo \$? >"$run/rc.\$1.part" && mv "$run/rc.\$1.part" "$run/rc.\$1"
+exec sleep 600
+EOF
+t -f /dev/null new-session -d -s qa -x 80 -y 25 -n spare
+t set -g default-size 80x25 \; set -g escape-time 0
+for a in "${applicants[@]}" "${leavers[@]}"; do
+  t new-window -d -t "qa:${a%% *}" \
+    "env TERM=tmux-256color COLORTERM=truecolor LC_PAPER=C.UTF-8 bash $run/client.sh ${a%% *}"
+done
+
+# The ones who leave early, meanwhile: killed or closed once their answers are taken.
+leave() {
+  local n=$1 how=$5 pane client file ppid comm
+  fill_in "$n" "$2" "$3" "$4" || return 1
+  if [ "$how" = close ]; then
+    t kill-window -t "qa:$n"
+    return
+  fi
+  pane=$(t display -p -t "qa:$n" '#{pane_pid}')
+  for file in /proc/[0-9]*/stat; do
+    read -r client comm _ ppid _ 2>/dev/null <"$file" || continue
+    [ "$ppid" = "$pane" ] && [ "$comm" = "(ssh)" ] && kill -KILL "$client" && return
+  done
+  echo "applicant $n: no ssh client to kill"
+  return 1
+}
+in_parallel leave "${leavers[@]}" &
+leavers_job=$!
+in_parallel fill_in "${applicants[@]}"
+wait "$leavers_job" || exit 1
+
+# What reaches the program of what the client sends: TERM and COLORTERM, not the locale.
+environment=
+for pid in $(account_processes); do
+  [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = quindle-apply ] || continue
+  environment=$(tr '\0' '\n' <"/proc/$pid/environ")
+  grep -qx "TERM=tmux-256color" <<<"$environment" && grep -qx "COLORTERM=truecolor" <<<"$environment" ||
+    fail "TERM or COLORTERM did not reach the program: $environment"
+  ! grep -q "^LC_PAPER=" <<<"$environment" || fail "LC_PAPER reached the program"
+  break
+done
+[ -n "$environment" ] || fail "no program runs for the applicants"
+
+# All twenty send their last answer at once.
+enter_all=()
+for a in "${applicants[@]}"; do enter_all+=(send-keys -t "qa:${a%% *}" Enter \;); done
+t "${enter_all[@]}"
+finish_applicant() {
+  case $2 in artist) finish "$1" 1 ;; coder) finish "$1" 2 ;; distro) finish "$1" 3 ;; esac
+}
+in_parallel finish_applicant "${applicants[@]}"
+
+# Each applicant's file: exactly one in the inbox holds its bytes, under the name its screen
+# showed, which is its kind's (and abbreviation's) name or a numbered one after it.
+declare -A count
+expected_names=()
+for a in "${applicants[@]}"; do
+  read -r n kind abbr <<<"$a"
+  case $kind in artist) base=$abbr-art ;; coder) base=$abbr-coder ;; distro) base=distro ;; esac
+  count[$base]=$((${count[$base]:-0} + 1))
+  c=${count[$base]}
+  expected_names+=("$base$( ((c == 1)) || printf _%04d "$c").app")
+  mapfile -t mine < <(answers "$n" "$kind" "$abbr")
+  app_file "$kind" "${mine[@]}" >"$run/expected.$n"
+  holders=()
+  for file in "$inbox"/* "$inbox"/.[!.]*; do
+    [ -f "$file" ] && cmp -s "$file" "$run/expected.$n" && holders+=("${file##*/}")
+  done
+  name=$(cat "$run/name.$n")
+  [ ${#holders[@]} = 1 ] ||
+    fail "applicant $n's application is in ${#holders[@]} files (${holders[*]}); the inbox:" \
+      "$(ls -A "$inbox")"
+  [ "${holders[0]}" = "$name" ] ||
+    fail "applicant $n was told 'app saved as $name', but its application is ${holders[0]}"
+  [[ $name =~ ^$base(_[0-9]{4})?\.app$ ]] || fail "applicant $n ($kind, $abbr) saved as $name"
+done
+
+# The ones who left: what they answered, the rest empty, under the partial names.
+for a in "${leavers[@]}"; do
+  read -r n kind abbr answered _ <<<"$a"
+  case $kind in artist) name=${abbr#-}-art-partial.app ;; distro) name=distro-partial.app ;; esac
+  expected_names+=("$name")
+  mapfile -t mine < <(answers "$n" "$kind" "$abbr" | head -n "$answered")
+  app_file "$kind" "${mine[@]}" >"$run/expected.$n"
+  end=$((SECONDS + 20))
+  until [ -f "$inbox/$name" ]; do
+    ((SECONDS < end)) || fail "applicant $n left no $name (inbox: $(ls -A "$inbox"))"
+    sleep 0.2
+  done
+  cmp "$inbox/$name" "$run/expected.$n" || fail "$name does not hold what applicant $n answered"
+done
+
+# No process of the account stays behind, once every session is over.
+end=$((SECONDS + 15))
+while [ -n "$(account_processes)" ]; do
+  ((SECONDS < end)) || fail "processes left behind: $(ps -o pid,args -p "$(account_processes | paste -sd,)")"
+  sleep 0.2
+done
+
+# The inbox holds these files and nothing else, each the account's, in the readers' group, 0640.
+diff <(printf '%s\n' "${expected_names[@]}" | sort) <(ls -A "$inbox" | sort) ||
+  fail "the inbox's files are not the ones expected (< expected, > found)"
+for file in "$inbox"/* "$inbox"/.[!.]*; do
+  [ -e "$file" ] || continue
+  [ "$(stat -c '%a %U %G' "$file")" = "640 $account $readers" ] ||
+    fail "${file##*/}: $(stat -c '%a %U %G' "$file"), not 640 $account $readers"
+done
+kill -0 "$sshd_pid" || fail "sshd is gone"
+echo "PASS"

@@ -1,0 +1,187 @@
+# Shared by the end-to-end tests that serve the program over SSH as docs/ssh-deployment.md sets it
+# up: the real sshd on a free port of 127.0.0.1 with a fresh host key, the page's drop-in under a
+# stock Debian main configuration, a temporary account with the page's login shell and an empty
+# password, and its inbox. Everything is undone on every way out: the sshd and its sessions
+# stopped, the account and group removed, the temporary directory deleted.
+#
+#   source ssh_lib.sh PROGRAM        # skips (77) unless root with sshd and ssh at hand
+#   start_server                     # sets $port, $account, $inbox, $readers; sshd listening
+#   ssh_options                      # array: the client's options for this server
+#   account_processes                # the pids of the account's live processes
+#   fail MESSAGE                     # prints MESSAGE and the end of sshd's log, exits 1
+
+export LC_ALL=C.UTF-8
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+[ "$(id -u)" = 0 ] || skip "needs root, to add an account and start sshd"
+[ -x /usr/sbin/sshd ] || skip "no /usr/sbin/sshd (Debian's openssh-server)"
+command -v ssh >/dev/null || skip "no ssh client (Debian's openssh-client)"
+command -v useradd >/dev/null || skip "no useradd"
+
+program=$(realpath "$1")
+deployment=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../../docs/ssh-deployment.md")
+tmp=$(mktemp -d /tmp/quindle-ssh.XXXXXX)
+account=qapply$$
+readers=qread$$
+inbox=$tmp/inbox
+sshd_pid=
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$tmp/sshd/log" ] && { echo "--- the end of sshd's log:"; tail -n 15 "$tmp/sshd/log"; }
+  exit 1
+}
+
+# The account's processes that still run (zombies aside), from /proc.
+account_processes() {
+  local uid file key value state
+  uid=$(id -u "$account" 2>/dev/null) || return 0
+  for file in /proc/[0-9]*/status; do
+    state=
+    {
+      while read -r key value _; do
+        case $key in
+          State:) state=$value ;;
+          Uid:) [ "$value" = "$uid" ] && [ "$state" != Z ] && { file=${file#/proc/}; echo "${file%/status}"; }
+                break ;;
+        esac
+      done <"$file"
+    } 2>/dev/null || true
+  done
+}
+
+# Ends each pid given, and waits (up to 5 s) until they are gone; SIGKILL for those that stay.
+end_processes() {
+  [ $# -gt 0 ] || return 0
+  kill "$@" 2>/dev/null
+  for _ in $(seq 50); do
+    kill -0 "$@" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -KILL "$@" 2>/dev/null
+}
+
+server_cleanup() {
+  set +e
+  if [ -n "$sshd_pid" ]; then
+    # The sessions' monitors are the listener's children; stopping the listener leaves them be.
+    local children=() file ppid
+    for file in /proc/[0-9]*/stat; do
+      read -r _ _ _ ppid _ 2>/dev/null <"$file" && [ "$ppid" = "$sshd_pid" ] &&
+        children+=("$(basename "$(dirname "$file")")")
+    done
+    end_processes "$sshd_pid" "${children[@]}"
+    wait "$sshd_pid" 2>/dev/null
+  fi
+  if id "$account" >/dev/null 2>&1; then
+    end_processes $(account_processes)
+    userdel "$account" 2>/dev/null || userdel --force "$account"
+  fi
+  getent group "$readers" >/dev/null && groupdel "$readers"
+  rm -rf "$tmp"
+}
+trap server_cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+# A fenced block of the deployment page: the first one whose opening line is ```TAG and whose
+# first line is FIRST (any first line when not given).
+page_block() {
+  awk -v tag="$1" -v first="${2:-}" '
+    !inside && $0 == "```" tag { inside = 1; text = ""; lines = 0; next }
+    inside && $0 == "```" { if (found) { printf "%s", text; exit } inside = 0; next }
+    inside { if (lines++ == 0 && (first == "" || $0 == first)) found = 1
+             if (!found) { inside = 0; next } text = text $0 "\n" }' "$deployment"
+}
+
+# The page's text for this test's account, program and inbox.
+for_this_test() {
+  sed -e "s|^Match User apply$|Match User $account|" \
+    -e "s|/usr/local/bin/quindle-apply |$tmp/bin/quindle-apply |" \
+    -e "s|/srv/quindle/inbox|$inbox|"
+}
+
+# A port of 127.0.0.1 that nothing listens on (IPv4 or IPv6), at random from 20000 to 59999.
+free_port() {
+  local listening=" " local_address state candidate
+  while read -r _ local_address _ state _; do
+    [ "$state" = 0A ] && listening+="$((16#${local_address##*:})) "
+  done < <(cat /proc/net/tcp /proc/net/tcp6 2>/dev/null)
+  while :; do
+    candidate=$((20000 + RANDOM % 40000))
+    [[ $listening == *" $candidate "* ]] || break
+  done
+  echo "$candidate"
+}
+
+start_server() {
+  # The account's files, as on the page: the program and the login shell readable by all, a home
+  # of root's that stays empty, the inbox the account's with the readers' group, set-group-ID.
+  chmod 755 "$tmp"
+  mkdir -m 755 "$tmp/bin" "$tmp/home"
+  mkdir -m 700 "$tmp/sshd"
+  install -m 755 "$program" "$tmp/bin/quindle-apply"
+  page_block sshd_config | for_this_test >"$tmp/sshd/quindle-apply.conf"
+  page_block sh '#!/bin/sh' | for_this_test >"$tmp/bin/quindle-apply-shell"
+  chmod 755 "$tmp/bin/quindle-apply-shell"
+  local command
+  command=$(sed -n 's/^[[:space:]]*ForceCommand //p' "$tmp/sshd/quindle-apply.conf")
+  grep -qx "Match User $account" "$tmp/sshd/quindle-apply.conf" &&
+    [[ $command == "$tmp/bin/quindle-apply --inbox $inbox --idle-timeout "* ]] ||
+    fail "the page's sshd_config block has no 'Match User apply' with the program's ForceCommand"
+  grep -qxF "exec $command" "$tmp/bin/quindle-apply-shell" ||
+    fail "the page's login shell does not run ForceCommand's command line ($command)"
+
+  groupadd "$readers" || skip "groupadd failed"
+  useradd --no-create-home --home-dir "$tmp/home" --shell "$tmp/bin/quindle-apply-shell" \
+    --user-group "$account" || skip "useradd failed"
+  passwd --delete "$account" >/dev/null
+  install -d -o "$account" -g "$readers" -m 2770 "$inbox"
+
+  ssh-keygen -q -t ed25519 -N '' -C quindle-apply-test -f "$tmp/sshd/host_key"
+  # sshd's privilege separation directory, which its service makes otherwise.
+  [ -d /run/sshd ] || mkdir -m 755 /run/sshd
+
+  for _ in 1 2 3 4 5; do
+    port=$(free_port)
+    # As Debian's sshd_config is: the drop-in first, then the host's own settings, here with the
+    # internal sftp server, which runs without the login shell. Then this instance's own.
+    cat >"$tmp/sshd/sshd_config" <<EOF
+Include $tmp/sshd/quindle-apply.conf
+KbdInteractiveAuthentication no
+UsePAM yes
+X11Forwarding yes
+PrintMotd no
+AcceptEnv LANG LC_*
+Subsystem sftp internal-sftp
+
+ListenAddress 127.0.0.1
+Port $port
+HostKey $tmp/sshd/host_key
+PidFile none
+EOF
+    /usr/sbin/sshd -t -f "$tmp/sshd/sshd_config" 2>"$tmp/sshd/log" ||
+      fail "sshd refuses the configuration: $(cat "$tmp/sshd/log")"
+    # Under umask 077, as on a hardened host: the files must still be readable by the group.
+    (umask 077 && exec /usr/sbin/sshd -D -e -f "$tmp/sshd/sshd_config" \
+      </dev/null >"$tmp/sshd/log" 2>&1) &
+    sshd_pid=$!
+    for _ in $(seq 100); do
+      grep -q "Server listening on 127.0.0.1 port $port" "$tmp/sshd/log" && break
+      kill -0 "$sshd_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if grep -q "Server listening" "$tmp/sshd/log"; then
+      echo "[127.0.0.1]:$port $(cut -d' ' -f1,2 "$tmp/sshd/host_key.pub")" >"$tmp/sshd/known_hosts"
+      ssh_options=(-F /dev/null -p "$port" -o BatchMode=yes -o ConnectTimeout=10
+        -o StrictHostKeyChecking=yes -o UserKnownHostsFile="$tmp/sshd/known_hosts"
+        -o GlobalKnownHostsFile=/dev/null -o LogLevel=ERROR)
+      return 0
+    fi
+    end_processes "$sshd_pid"
+    wait "$sshd_pid" 2>/dev/null || true
+    sshd_pid=
+  done
+  skip "sshd did not start: $(tail -n 1 "$tmp/sshd/log")"
+}
