@@ -27,6 +27,7 @@ mkdir -m 700 "$run"
 # refuses the forwardings (ssh's status 255).
 while IFS='|' read -r what status options command; do
   rc=0
+  # shellcheck disable=SC2086 # the options and the command are words
   out=$(timeout 20 ssh "${ssh_options[@]}" $options "$account@127.0.0.1" $command 2>&1 </dev/null) ||
     rc=$?
   [ "$rc" = "$status" ] || fail "$what: status $rc, not $status: $out"
@@ -144,6 +145,7 @@ in_parallel() {
   shift
   for a in "$@"; do
     read -r n rest <<<"$a"
+    # shellcheck disable=SC2086 # the kind, abbreviation, ... are the step's arguments
     $step "$n" $rest >"$run/log.$n" 2>&1 &
     pids+=("$!") numbers+=("$n")
   done
@@ -186,7 +188,7 @@ leavers_job=$!
 in_parallel fill_in "${applicants[@]}"
 wait "$leavers_job" || exit 1
 
-# What reaches the program of what the client sends: TERM and COLORTERM, not the locale.
+# Of what the client sends, TERM and COLORTERM reach the program, the locale does not.
 environment=
 for pid in $(account_processes); do
   [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = quindle-apply ] || continue
@@ -215,8 +217,9 @@ for a in "${applicants[@]}"; do
   read -r n kind abbr <<<"$a"
   case $kind in artist) base=$abbr-art ;; coder) base=$abbr-coder ;; distro) base=distro ;; esac
   count[$base]=$((${count[$base]:-0} + 1))
-  c=${count[$base]}
-  expected_names+=("$base$( ((c == 1)) || printf _%04d "$c").app")
+  suffix=
+  ((count[$base] == 1)) || suffix=$(printf _%04d "${count[$base]}")
+  expected_names+=("$base$suffix.app")
   mapfile -t mine < <(answers "$n" "$kind" "$abbr")
   app_file "$kind" "${mine[@]}" >"$run/expected.$n"
   holders=()
@@ -235,7 +238,11 @@ done
 # The ones who left: what they answered, the rest empty, under the partial names.
 for a in "${leavers[@]}"; do
   read -r n kind abbr answered _ <<<"$a"
-  case $kind in artist) name=${abbr#-}-art-partial.app ;; distro) name=distro-partial.app ;; esac
+  case $kind in
+    artist) name=${abbr#-}-art-partial.app ;;
+    coder) name=${abbr#-}-coder-partial.app ;;
+    distro) name=distro-partial.app ;;
+  esac
   expected_names+=("$name")
   mapfile -t mine < <(answers "$n" "$kind" "$abbr" | head -n "$answered")
   app_file "$kind" "${mine[@]}" >"$run/expected.$n"
@@ -250,7 +257,10 @@ done
 # No process of the account stays behind, once every session is over.
 end=$((SECONDS + 15))
 while [ -n "$(account_processes)" ]; do
-  ((SECONDS < end)) || fail "processes left behind: $(ps -o pid,args -p "$(account_processes | paste -sd,)")"
+  if ((SECONDS >= end)); then
+    for pid in $(account_processes); do echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline")"; done
+    fail "processes of the account are left behind (above)"
+  fi
   sleep 0.2
 done
 
