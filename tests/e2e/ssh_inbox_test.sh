@@ -2,7 +2,8 @@
 # The program served by the real OpenSSH server as docs/ssh-deployment.md sets it up (ssh_lib.sh),
 # used through the real ssh client:
 # - an applicant who asks for anything but the form (no terminal, a command, sftp, a forwarding)
-#   gets nothing, and only TERM and COLORTERM of what the client sends reach the program;
+#   gets nothing, nor does su to the account; of what the client sends, only TERM and COLORTERM
+#   reach the program;
 # - twenty applicants at once in tmux windows, several with the same abbreviation and several
 #   distro applications, all sending their last answer at the same moment, leave twenty distinct
 #   complete files: each byte for byte its applicant's, under the name its screen showed, named
@@ -39,6 +40,11 @@ sftp, a subsystem|1|-T -s|sftp
 a port forwarded back to the client|255|-N -R 0:127.0.0.1:$port -o ExitOnForwardFailure=yes|
 a connection through the server|255|-W 127.0.0.1:$port|
 CASES
+# Past sshd, su (which an empty password opens to every local user) gets the form too: the
+# account's login shell runs nothing else.
+rc=0
+out=$(timeout 20 su "$account" -c "echo ran-a-command" 2>&1 </dev/null) || rc=$?
+[ "$rc" = 1 ] && [[ $out != *"ran-a-command"* ]] || fail "su to the account: status $rc: $out"
 
 # The applicants: number, kind, abbreviation; then how many answers the ones who leave early give
 # and how they go: "kill" kills the ssh client, "close" closes its terminal.

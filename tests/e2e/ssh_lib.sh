@@ -133,9 +133,9 @@ start_server() {
   grep -qxF "exec $command" "$tmp/bin/quindle-apply-shell" ||
     fail "the page's login shell does not run ForceCommand's command line ($command)"
 
-  groupadd "$readers" || skip "groupadd failed"
-  useradd --no-create-home --home-dir "$tmp/home" --shell "$tmp/bin/quindle-apply-shell" \
-    --user-group "$account" || skip "useradd failed"
+  groupadd --system "$readers" || skip "groupadd failed"
+  useradd --system --user-group --no-create-home --home-dir "$tmp/home" \
+    --shell "$tmp/bin/quindle-apply-shell" "$account" || skip "useradd failed"
   passwd --delete "$account" >/dev/null
   install -d -o "$account" -g "$readers" -m 2770 "$inbox"
 
