@@ -16,8 +16,17 @@ here=$(dirname "$0")
 source "$here/ssh_lib.sh" "$1"
 source "$here/app_files.sh"
 sock=quindle-ssh-$$
-trap 'set +e; tmux -L "$sock" kill-server 2>/dev/null; server_cleanup' EXIT
-deadline=$((SECONDS + 100)) # every wait below ends by then at the latest
+test_cleanup() {
+  set +e
+  local job
+  for job in $(jobs -p); do kill "$job" 2>/dev/null; done
+  tmux -L "$sock" kill-server 2>/dev/null
+  server_cleanup
+}
+trap test_cleanup EXIT
+# Every wait below ends after its own time or by the deadline, whichever comes first.
+deadline=$((SECONDS + 90))
+end_in() { echo $((SECONDS + $1 < deadline ? SECONDS + $1 : deadline)); }
 
 start_server
 run=$tmp/run
@@ -73,23 +82,28 @@ screen_of() { t capture-pane -p -t "qa:$1"; }
 
 # wait_screen N TEXT: until window N shows TEXT, at most 40 s; otherwise prints why, fails.
 wait_screen() {
-  local end=$((SECONDS + 40))
-  ((end < deadline)) || end=$deadline
-  until screen_of "$1" | grep -qF -- "$2"; do
-    ((SECONDS < end)) || { echo "applicant $1 never saw '$2':" && screen_of "$1" && return 1; }
+  local end screen
+  end=$(end_in 40)
+  while screen=$(screen_of "$1"); do
+    grep -qF -- "$2" <<<"$screen" && return 0
+    ((SECONDS < end)) || { echo "applicant $1 never saw '$2':" && echo "$screen" && return 1; }
     sleep 0.2
   done
+  echo "applicant $1: its window is gone"
+  return 1
 }
 
 # wait_highlight N ITEM: until window N shows menu item ITEM (1 to 3) on the highlight's red.
 wait_highlight() {
-  local row=$((16 + $2 - 1)) esc=$'\e' end=$((SECONDS + 40))
-  ((end < deadline)) || end=$deadline
-  until t capture-pane -p -e -t "qa:$1" -S "$row" -E "$row" |
-    grep -qE "48;2;170;0;0m((${esc}\[[0-9;]*m)| )*apply"; do
+  local row=$((16 + $2 - 1)) esc=$'\e' end line
+  end=$(end_in 40)
+  while line=$(t capture-pane -p -e -t "qa:$1" -S "$row" -E "$row"); do
+    grep -qE "48;2;170;0;0m((${esc}\[[0-9;]*m)| )*apply" <<<"$line" && return 0
     ((SECONDS < end)) || { echo "applicant $1: menu item $2 never highlighted" && return 1; }
     sleep 0.2
   done
+  echo "applicant $1: its window is gone"
+  return 1
 }
 
 type_answer() {
@@ -136,7 +150,7 @@ finish() {
   t send-keys -t "qa:$n" Space
   wait_highlight "$n" "$2" || return 1
   t send-keys -t "qa:$n" Escape
-  end=$((SECONDS + 20))
+  end=$(end_in 20)
   until [ -s "$run/rc.$n" ]; do
     ((SECONDS < end)) || { echo "applicant $n: ssh did not end after Escape" && return 1; }
     sleep 0.2
@@ -252,7 +266,7 @@ for a in "${leavers[@]}"; do
   expected_names+=("$name")
   mapfile -t mine < <(answers "$n" "$kind" "$abbr" | head -n "$answered")
   app_file "$kind" "${mine[@]}" >"$run/expected.$n"
-  end=$((SECONDS + 20))
+  end=$(end_in 20)
   until [ -f "$inbox/$name" ]; do
     ((SECONDS < end)) || fail "applicant $n left no $name (inbox: $(ls -A "$inbox"))"
     sleep 0.2
@@ -261,7 +275,7 @@ for a in "${leavers[@]}"; do
 done
 
 # No process of the account stays behind, once every session is over.
-end=$((SECONDS + 15))
+end=$(end_in 15)
 while [ -n "$(account_processes)" ]; do
   if ((SECONDS >= end)); then
     for pid in $(account_processes); do echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline")"; done
