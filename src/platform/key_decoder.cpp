@@ -253,22 +253,32 @@ bool LetterKey(char final, Key& key) {
   return false;
 }
 
+// A reply to one of the backend's queries, noted for it.
+void NoteReply(KeyDecoder& d, char final) {
+  if (d.record.private_marker != '?') return;
+  if (final == 'u') d.keyboard_protocol_reply = true;
+  if (final == 'c') d.device_attributes_reply = true;
+}
+
 // A complete CSI sequence: ESC [ params intermediate final.
 void DispatchCsi(KeyDecoder& d, char final, KeyQueue& keys) {
   const SequenceRecord& r = d.record;
   const int alt = d.alt ? kAlt : 0;
-  if (r.private_marker == '?') {
-    if (final == 'u') d.keyboard_protocol_reply = true;
-    if (final == 'c') d.device_attributes_reply = true;
+  if (r.private_marker != 0) {
+    // No key has a private marker: this is a reply or a report, and an ESC in front of it was
+    // the Escape key, typed just before the terminal answered.
+    if (d.alt) keys.Push(27);
+    NoteReply(d, final);
     return;
   }
-  if (r.private_marker != 0 || r.malformed) return;
+  if (r.malformed) return;
   if (r.intermediate != 0 && final != '$') return;
   Key key;
   switch (final) {
     case '~':
       // A bracketed paste: what comes between CSI 200 ~ and CSI 201 ~ was pasted, not typed.
       if ((r.Param(0, 0) == 200 || r.Param(0, 0) == 201) && r.param_count == 1) {
+        if (d.alt) keys.Push(27);  // typed just before the paste: the Escape key
         keys.pasting = r.Param(0, 0) == 200;
         return;
       }
@@ -313,8 +323,10 @@ void DispatchCsi(KeyDecoder& d, char final, KeyQueue& keys) {
       return;
     case 'R':
       // A cursor position report looks like xterm's modified F3 (CSI 1;m R), so only the bare
-      // form is F3 (the kitty protocol's).
+      // form is F3 (the kitty protocol's). No terminal puts an ESC before a modified F3: before
+      // a position report it was the Escape key.
       if (r.param_count == 0) PushKey(keys, Key::kF3, alt);
+      if (r.param_count != 0 && d.alt) keys.Push(27);
       return;
   }
   if (!LetterKey(final, key)) return;

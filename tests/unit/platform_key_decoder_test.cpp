@@ -221,6 +221,38 @@ TEST(KeyDecoder, RepliesToQueriesAreNeverKeys) {
   EXPECT_TRUE(decoder.device_attributes_reply);
 }
 
+// An Escape typed just before the terminal answers a query arrives right in front of the reply.
+// No key looks like a reply, so the ESC is the Escape key, and the reply is still noted.
+TEST(KeyDecoder, AnEscapeInFrontOfAReplyIsTheEscapeKey) {
+  struct ReplyCase {
+    std::string bytes;
+    std::vector<int> keys;
+    bool keyboard_protocol_reply;
+    bool device_attributes_reply;
+  };
+  const std::vector<ReplyCase> cases = {
+      {"\x1b\x1b[?62;22c", {27}, false, true},                       // DA1
+      {"\x1b\x1b[?1u\x1b[?62c", {27}, true, true},                   // kitty flags, then DA1
+      {"\x1b\x1b[>1;10;0c", {27}, false, false},                     // DA2
+      {"\x1b\x1b[?2026;2$y", {27}, false, false},                    // DECRPM
+      {"\x1b\x1b[12;40R", {27}, false, false},                       // a cursor position report
+      {"\x1b\x1b]11;rgb:0000/0000/0000\x1b\\", {27}, false, false},  // OSC
+      {"\x1b\x1bP1$r0;38:2::1:2:3m\x1b\\", {27}, false, false},      // DECRQSS
+      {"\x1b\x1b\x1b[?62c", {27, 27}, false, true},                  // Escape twice
+      {"\x1b\x1b[<0;10;5M", {27}, false, false},                     // an SGR mouse report
+      {"a\x1b\x1b[?62cb", {'a', 27, 'b'}, false, true},
+  };
+  for (const ReplyCase& c : cases) {
+    KeyDecoder decoder;
+    KeyQueue keys;
+    DecodeBytes(decoder, reinterpret_cast<const Byte*>(c.bytes.data()), c.bytes.size(), 0, keys);
+    DecodeTime(decoder, 1000, keys);
+    EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys(c.keys)) << "input: " << ShowBytes(c.bytes);
+    EXPECT_EQ(decoder.keyboard_protocol_reply, c.keyboard_protocol_reply) << ShowBytes(c.bytes);
+    EXPECT_EQ(decoder.device_attributes_reply, c.device_attributes_reply) << ShowBytes(c.bytes);
+  }
+}
+
 TEST(KeyDecoder, KeysTypedAheadStayInOrder) {
   ExpectCases({
       {"ab\x1b[Ac\x1bOP\r\x1b[3~\x7f", {'a', 'b', Ext(72), 'c', Ext(59), 13, Ext(83), 8}},
@@ -298,6 +330,7 @@ TEST(KeyDecoder, ABracketedPasteGivesMarkedCharactersOnly) {
       {{"\x1b[200~one\x03\x1b[Atwo\x7f\x08\x1b\x1b[201~\x03"}, "onetwo break"},
       {{"\x1b[20", "0~x\xc3", "\xa9y\x1b[2", "01~z"}, "x\x82y+z"},
       {{"\x1b[200~\x1bOPq\x1b]0;title\x07r\x1b[201~"}, "qr"},
+      {{"\x1b\x1b[200~p\x1b[201~"}, "+\x1bp"},  // an Escape typed just before the paste
   };
   for (const auto& c : cases) {
     KeyDecoder decoder;
