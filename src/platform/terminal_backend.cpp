@@ -247,13 +247,17 @@ class TerminalBackend final : public ConsoleBackend {
 
   [[noreturn]] void Exit(int code, std::string_view report, std::string_view appendix) override {
     // A report starts on a fresh line below the picture, so the picture stays whole; the shell's
-    // prompt under the notice starts on a line of its own.
+    // prompt under the notice starts on a line of its own. Otherwise the line the cursor is on
+    // ends, as DOS's shell ended it before its prompt: after the exit picture the prompt comes
+    // on row 23, below the credits.
     if (!InForeground())
       terminal.gone = true;  // the shell's now: left as it is
     else if (terminal.too_small)
       Write("\r\n");
     else if (!report.empty())
       Write("\x1b[0m\x1b[25;1H\r\n");
+    else
+      Write("\x1b[0m\r\n");
     RestoreTerminal();
     LeaveRawMode();
     if (!report.empty()) {

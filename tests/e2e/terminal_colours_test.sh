@@ -42,7 +42,8 @@ status=$(wait_status 10)
 [ "$status" = 0 ] || fail "Escape ended the program with status $status"
 expect_settings_restored
 [ "$(pane_flag cursor_flag)" = 1 ] || fail "the cursor is hidden after the end"
-# The exit picture stays, and the cursor is where the console left it: column 1 of row 22.
+# The exit picture stays, and the line the console left the cursor on (row 22, the credits) has
+# ended: the cursor is at column 1 of row 23.
 [ -n "$(screen | sed -n '1,21p' | tr -d ' \n')" ] || fail "the exit picture is gone"
-[ "$(pane_flag cursor_y)" = 21 ] || fail "the cursor is on row $(($(pane_flag cursor_y) + 1))"
+[ "$(pane_flag cursor_y)" = 22 ] || fail "the cursor is on row $(($(pane_flag cursor_y) + 1))"
 [ "$(pane_flag cursor_x)" = 0 ] || fail "the cursor is in column $(($(pane_flag cursor_x) + 1))"

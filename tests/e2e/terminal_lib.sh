@@ -4,7 +4,8 @@
 #   source terminal_lib.sh PROGRAM
 #   start_program COLUMNS ROWS        # the program in a fresh pane; its status goes to $STATUS
 #                                     # ($PROGRAM_ARGS, when set, are its arguments)
-#                                     # ($PRELUDE, when set, runs in the pane's shell first)
+#                                     # ($PRELUDE, when set, runs in the pane's shell first,
+#                                     # $AFTER in it once the program has ended)
 #   wait_for TEXT [SECONDS]           # until the pane shows TEXT (a grep pattern)
 #   wait_status [SECONDS]             # until the program has ended; prints its exit status
 #   screen / screen_sgr               # the pane as text / with its colours as SGR sequences
@@ -46,6 +47,7 @@ while [ -n "${JOB_CONTROL:-}" ] && [ \$status = 148 ]; do
   fg >/dev/null
   status=\$?
 done
+${AFTER:-}
 echo \$status >"$STATUS.tmp"
 stty -a >"$WORK/stty-after"
 mv "$STATUS.tmp" "$STATUS"

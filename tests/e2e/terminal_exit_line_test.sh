@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Leaving from the menu ends the exit picture's last line as DOS's shell did before its prompt:
+# the cursor is at column 1 of row 23, and what the shell prints next starts there, below the
+# credits on row 22, which stay whole. The same in a terminal taller than the picture.
+source "$(dirname "$0")/terminal_lib.sh" "$1"
+
+for rows in 25 30; do
+  AFTER="echo shell line" start_program 80 "$rows"
+  wait_for_menu
+  t send-keys -t e2e Escape
+  status=$(wait_status 10)
+  [ "$status" = 0 ] || fail "Escape ended the program with status $status ($rows rows)"
+  row22=$(screen | sed -n 22p)
+  row23=$(screen | sed -n 23p)
+  [[ "$row22" == "quindle-apply 1995 by tessel/quindle"* ]] ||
+    fail "the credits on row 22 are not whole ($rows rows): '$row22'"
+  [ "$row23" = "shell line" ] || fail "the shell's next line is not row 23 ($rows rows): '$row23'"
+  expect_settings_restored
+done
