@@ -25,12 +25,24 @@ volatile sig_atomic_t termination_signal = 0;  // the first SIGTERM, SIGHUP, SIG
 // handler gives the terminal back first).
 constexpr unsigned kTerminationGraceSeconds = 10;
 
-// The modes the program turns on at start and after a stop: bracketed paste.
-constexpr std::string_view kProgramModes = "\x1b[?2004h";
+// The modes the program turns on at start and after a stop: bracketed paste; the cursor keys'
+// and the keypad's application modes (terminfo's smkx of xterm), without which st sends Insert
+// and Delete as ESC [4h and ESC [P; xterm's Meta sending ESC, its setting as found saved first,
+// so Alt-letters come as ESC and a letter instead of 8-bit characters; and DOS's blinking
+// underline cursor.
+constexpr std::string_view kProgramModes =
+    "\x1b[?2004h"
+    "\x1b[?1h\x1b="
+    "\x1b[?1036s\x1b[?1036h"
+    "\x1b[3 q";
 // CAN first ends any sequence a frame was cut off in, then colours, cursor, synchronized output,
-// the program's modes off; then the keyboard protocol's pop and the palette's reset where they
-// apply.
-constexpr std::string_view kRestore = "\x18\x1b[0m\x1b[?25h\x1b[?2026l\x1b[?2004l";
+// the program's modes off (rmkx, xterm's Meta setting as saved, the terminal's own cursor shape);
+// then the keyboard protocol's pop and the palette's reset where they apply.
+constexpr std::string_view kRestore =
+    "\x18\x1b[0m\x1b[?25h\x1b[?2026l\x1b[?2004l"
+    "\x1b[?1l\x1b>"
+    "\x1b[?1036r"
+    "\x1b[0 q";
 constexpr std::string_view kPopKeyboard = "\x1b[<u";
 constexpr std::string_view kResetPalette = "\x1b]R";
 
@@ -134,6 +146,7 @@ void RestoreTerminal() {
   // stopped; touching it now would only stop the process again (SIGTTOU) inside the handler.
   if (!InForeground()) return;
   char restore[128];
+  static_assert(kRestore.size() + kPopKeyboard.size() + kResetPalette.size() <= sizeof restore);
   std::size_t size = 0;
   for (std::string_view part : {kRestore, keyboard_pushed ? kPopKeyboard : std::string_view(),
                                 palette_programmed ? kResetPalette : std::string_view()}) {

@@ -19,8 +19,9 @@ bool InForeground();
 // before raw mode was on is waiting as 10.
 bool FoundModesTurnEnterIntoLineFeed();
 
-// The modes the program turns on at start and after a stop (bracketed paste); the restore
-// sequence turns them off.
+// The modes the program turns on at start and after a stop (bracketed paste, the keypad's
+// application mode, xterm's Meta sending ESC, the cursor shape); the restore sequence turns them
+// off.
 std::string_view ProgramModes();
 
 // Writes the restore sequence (SGR 0, cursor shown, the program's modes off, the keyboard

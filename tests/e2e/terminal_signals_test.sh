@@ -2,17 +2,27 @@
 # Signals from outside: SIGTERM, SIGINT, SIGQUIT and SIGHUP end the program with status
 # 128 + the signal, and a crash signal or another one that ends a program by default (SIGUSR1,
 # SIGALRM) with the signal itself, each after the terminal is given back (its settings as
-# before, colours reset, cursor shown). SIGTSTP gives the terminal back
-# and stops; SIGCONT takes it again and draws the whole screen anew; a stopped program that is
-# ended ends without touching the terminal, which is the shell's by then. A terminal that goes
-# away ends the program at once.
+# before, colours reset, cursor shown, the keypad's and cursor keys' application modes off,
+# xterm's Meta setting restored, the cursor shape the terminal's own). SIGTSTP gives the
+# terminal back and stops; SIGCONT takes it again, modes included, and draws the whole screen
+# anew; a stopped program that is ended ends without touching the terminal, which is the
+# shell's by then. A terminal that goes away ends the program at once.
 source "$(dirname "$0")/terminal_lib.sh" "$1"
 
+# The modes the program turns on: the keypad's and the cursor keys' application modes as tmux
+# keeps them ("1 1" on, "0 0" off).
+keypad_modes() { echo "$(pane_flag keypad_flag) $(pane_flag keypad_cursor_flag)"; }
+
+# $2: how many of the last bytes written hold the restore sequence.
 expect_restored_after() {
-  local what=$1
+  local what=$1 tail=${2:-300}
   expect_settings_restored
   [ "$(pane_flag cursor_flag)" = 1 ] || fail "$what: the cursor is hidden after the end"
-  output_tail 300 | grep -q 'ESC\[0m' || fail "$what: colours not reset at the end: $(output_tail 60)"
+  [ "$(keypad_modes)" = "0 0" ] || fail "$what: keypad modes left on ($(keypad_modes))"
+  for sequence in 'ESC\[0m' 'ESC\[?1036r' 'ESC\[0 q'; do
+    output_tail "$tail" | grep -q "$sequence" ||
+      fail "$what: no $sequence at the end: $(output_tail 80)"
+  done
 }
 
 for signal in TERM:143 INT:130 QUIT:131 HUP:129 SEGV:139 ABRT:134 USR1:138 ALRM:142; do
@@ -22,6 +32,7 @@ for signal in TERM:143 INT:130 QUIT:131 HUP:129 SEGV:139 ABRT:134 USR1:138 ALRM:
   wait_for_menu
   pid=$(program_pid)
   [ -n "$pid" ] || fail "no program process"
+  [ "$(keypad_modes)" = "1 1" ] || fail "keypad modes not on while running ($(keypad_modes))"
   kill -s "$name" "$pid"
   status=$(wait_status 10)
   [ "$status" = "$expected" ] || fail "SIG$name: status $status, not $expected"
@@ -40,7 +51,9 @@ done
 [ "$(process_state "$pid")" = T ] || fail "SIGTSTP did not stop the program"
 [ "$(stty -a -F "$(pane_tty)")" = "$(cat "$WORK/stty-before")" ] ||
   fail "terminal settings while stopped differ from before the start"
-output_tail 40 | grep -q 'ESC\[0m' || fail "colours not reset on the stop"
+[ "$(keypad_modes)" = "0 0" ] || fail "keypad modes left on while stopped ($(keypad_modes))"
+output_tail 80 | grep -q 'ESC\[0m' || fail "colours not reset on the stop"
+output_tail 80 | grep -q 'ESC\[0 q' || fail "the cursor shape not given back on the stop"
 # Something else draws over the screen meanwhile.
 printf '\033[H\033[2Jsomething else' >"$(pane_tty)"
 wait_for "something else" 5
@@ -48,6 +61,7 @@ echo >"$WORK/resume"
 wait_for "apply as an artist" 5
 screen | grep -q "something else" && fail "the screen was not drawn anew on continuing"
 stty -a -F "$(pane_tty)" | grep -q -- "-icanon" || fail "raw mode not taken back on continuing"
+[ "$(keypad_modes)" = "1 1" ] || fail "keypad modes not on again on continuing ($(keypad_modes))"
 t send-keys -t e2e Down
 sleep 0.3
 t send-keys -t e2e Escape
