@@ -253,6 +253,31 @@ bool LetterKey(char final, Key& key) {
   return false;
 }
 
+// The editing keys as st sends them while the keypad's application mode is off (keys typed
+// before the program turned it on): Insert ESC [4h, Delete ESC [P, and sequences that erase or
+// insert for their Shift and Ctrl forms. ESC [P is the kitty protocol's F1 where the terminal
+// answered that protocol's query. True when the sequence was one of these.
+bool PushKeypadOffKey(const KeyDecoder& d, char final, KeyQueue& keys) {
+  const SequenceRecord& r = d.record;
+  if (r.intermediate != 0 || r.param_count > 1) return false;
+  const int n = r.Param(0, 0);
+  const int alt = d.alt ? kAlt : 0;
+  if (final == 'h' && n == 4) {
+    PushKey(keys, Key::kInsert, alt);
+  } else if (final == 'L' && r.param_count == 0) {
+    PushKey(keys, Key::kInsert, kCtrl | alt);
+  } else if (final == 'P' && r.param_count == 0 && !d.keyboard_protocol_reply) {
+    PushKey(keys, Key::kDelete, alt);
+  } else if (final == 'K' && (n == 0 || n == 2)) {
+    PushKey(keys, n == 0 ? Key::kEnd : Key::kDelete, kShift | alt);
+  } else if (final == 'J' && (n == 0 || n == 2)) {
+    PushKey(keys, n == 0 ? Key::kEnd : Key::kHome, (n == 0 ? kCtrl : kShift) | alt);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // A reply to one of the backend's queries, noted for it.
 void NoteReply(KeyDecoder& d, char final) {
   if (d.record.private_marker != '?') return;
@@ -329,6 +354,7 @@ void DispatchCsi(KeyDecoder& d, char final, KeyQueue& keys) {
       if (r.param_count != 0 && d.alt) keys.Push(27);
       return;
   }
+  if (PushKeypadOffKey(d, final, keys)) return;
   if (!LetterKey(final, key)) return;
   if (r.param_count > 2 || (r.param_count >= 1 && r.Param(0, 1) != 1)) return;
   PushKey(keys, key, XtermModifiers(r) | alt);

@@ -35,18 +35,53 @@ TEST(KeyDecoder, CursorAndEditingKeysInEveryForm) {
 
 TEST(KeyDecoder, FunctionKeysInEveryForm) {
   ExpectCases({
-      {"\x1bOP", {Ext(59)}},     {"\x1bOQ", {Ext(60)}},     {"\x1bOR", {Ext(61)}},
-      {"\x1bOS", {Ext(62)}},     {"\x1b[11~", {Ext(59)}},   {"\x1b[12~", {Ext(60)}},
-      {"\x1b[13~", {Ext(61)}},   {"\x1b[14~", {Ext(62)}},   {"\x1b[[A", {Ext(59)}},
-      {"\x1b[[B", {Ext(60)}},    {"\x1b[[C", {Ext(61)}},    {"\x1b[[D", {Ext(62)}},
-      {"\x1b[[E", {Ext(63)}},    {"\x1b[P", {Ext(59)}},     {"\x1b[Q", {Ext(60)}},
-      {"\x1b[R", {Ext(61)}},     {"\x1b[S", {Ext(62)}},     {"\x1b[15~", {Ext(63)}},
-      {"\x1b[17~", {Ext(64)}},   {"\x1b[18~", {Ext(65)}},   {"\x1b[19~", {Ext(66)}},
-      {"\x1b[20~", {Ext(67)}},   {"\x1b[21~", {Ext(68)}},   {"\x1b[23~", {Ext(133)}},
-      {"\x1b[24~", {Ext(134)}},  {"\x1b[1;2P", {Ext(84)}},  {"\x1b[1;5P", {Ext(94)}},
-      {"\x1b[1;3P", {Ext(104)}}, {"\x1b[15;2~", {Ext(88)}}, {"\x1b[24;5~", {Ext(138)}},
-      {"\x1bO2P", {Ext(84)}},    {"\x1bO1;5Q", {Ext(95)}},  {"\x1b[25~", {Ext(86)}},
+      {"\x1bOP", {Ext(59)}},     {"\x1bOQ", {Ext(60)}},         {"\x1bOR", {Ext(61)}},
+      {"\x1bOS", {Ext(62)}},     {"\x1b[11~", {Ext(59)}},       {"\x1b[12~", {Ext(60)}},
+      {"\x1b[13~", {Ext(61)}},   {"\x1b[14~", {Ext(62)}},       {"\x1b[[A", {Ext(59)}},
+      {"\x1b[[B", {Ext(60)}},    {"\x1b[[C", {Ext(61)}},        {"\x1b[[D", {Ext(62)}},
+      {"\x1b[[E", {Ext(63)}},    {"\x1b[?1u\x1b[P", {Ext(59)}}, {"\x1b[Q", {Ext(60)}},
+      {"\x1b[R", {Ext(61)}},     {"\x1b[S", {Ext(62)}},         {"\x1b[15~", {Ext(63)}},
+      {"\x1b[17~", {Ext(64)}},   {"\x1b[18~", {Ext(65)}},       {"\x1b[19~", {Ext(66)}},
+      {"\x1b[20~", {Ext(67)}},   {"\x1b[21~", {Ext(68)}},       {"\x1b[23~", {Ext(133)}},
+      {"\x1b[24~", {Ext(134)}},  {"\x1b[1;2P", {Ext(84)}},      {"\x1b[1;5P", {Ext(94)}},
+      {"\x1b[1;3P", {Ext(104)}}, {"\x1b[15;2~", {Ext(88)}},     {"\x1b[24;5~", {Ext(138)}},
+      {"\x1bO2P", {Ext(84)}},    {"\x1bO1;5Q", {Ext(95)}},      {"\x1b[25~", {Ext(86)}},
       {"\x1b[34~", {Ext(93)}},  // rxvt, Linux: Shift-F3, Shift-F10
+  });
+}
+
+// With the keypad's and the cursor keys' application modes on (terminfo's smkx), as seen from st
+// 0.9 and xterm 379; st's forms with the modes off come from keys typed before they were on.
+TEST(KeyDecoder, KeysInTheKeypadApplicationModesAndBefore) {
+  ExpectCases({
+      // st, modes on: the tilde forms; Home as ESC [1~; the keypad's Up is its 8.
+      {"\x1b[2~", {Ext(82)}},
+      {"\x1b[3~", {Ext(83)}},
+      {"\x1b[1~", {Ext(71)}},
+      {"\x1b[4~", {Ext(79)}},
+      {"\x1bOA", {Ext(72)}},
+      {"\x1b[2;5~", {Ext(146)}},
+      {"\x1b[3;5~", {Ext(147)}},
+      {"\x1b[1;5F", {Ext(117)}},
+      {"\x1bOx", {'8'}},
+      {"\x1b[E", {}},  // the keypad's 5
+      // st, modes off: Insert, Delete and the erase and insert sequences of their Shift and Ctrl
+      // forms.
+      {"\x1b[4h", {Ext(82)}},
+      {"\x1b[P", {Ext(83)}},
+      {"\x1b[L", {Ext(146)}},         // Ctrl-Insert
+      {"\x1b[2K", {Ext(83)}},         // Shift-Delete
+      {"\x1b[2J", {Ext(71)}},         // Shift-Home
+      {"\x1b[K", {Ext(79)}},          // Shift-End
+      {"\x1b[J", {Ext(117)}},         // Ctrl-End
+      {"\x1b[1;5P", {Ext(94)}},       // still Ctrl-F1
+      {"\x1b[?1u\x1b[P", {Ext(59)}},  // the kitty protocol's F1 where it answered
+      // xterm, modes on: SS3 for Home, End and the keypad.
+      {"\x1bOH", {Ext(71)}},
+      {"\x1bOF", {Ext(79)}},
+      {"\x1bOM", {13}},
+      {"\x1bOk", {'+'}},
+      {"\x1bOE", {}},
   });
 }
 
@@ -120,6 +155,9 @@ TEST(KeyDecoder, AltWithLettersAndDigits) {
       {"\x1b!", {}},
       {"\x1b\xc3\xa9", {}},
       {"\x1b[109;3u", {Ext(50)}},  // kitty Alt-m
+      // xterm's Alt-m when its Meta does not send ESC (mode 1036 off): the character í, not a
+      // guess at Alt.
+      {"\xc3\xad", {0xA1}},
   });
 }
 
