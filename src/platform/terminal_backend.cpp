@@ -26,6 +26,10 @@ namespace {
 
 constexpr std::string_view kNotice = "please make the terminal at least 80×25";
 constexpr std::string_view kNotATerminal = "quindle-apply needs a terminal\n";
+constexpr std::string_view kTermNotSet =
+    "quindle-apply needs a terminal that can move its cursor, and TERM is not set\n";
+constexpr std::string_view kTermDumb =
+    "quindle-apply needs a terminal that can move its cursor, and TERM is dumb\n";
 constexpr int kHangUpStatus = 128 + SIGHUP;
 constexpr std::int64_t kSizeRecheckMs = 150;
 
@@ -271,6 +275,17 @@ class TerminalBackend final : public ConsoleBackend {
 
 TerminalBackend backend;
 
+// With TERM unset or dumb the terminal cannot be told to move its cursor: the program would
+// only fill it with escape sequences. Refused as a standard input or output that is no terminal
+// is, before anything is written to it.
+void RefuseDumbTerminal() {
+  const char* term = std::getenv("TERM");
+  const bool not_set = term == nullptr || *term == '\0';
+  if (!not_set && std::string_view(term) != "dumb") return;
+  WriteAll(STDERR_FILENO, not_set ? kTermNotSet : kTermDumb);
+  _exit(1);
+}
+
 }  // namespace
 
 ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
@@ -279,6 +294,7 @@ ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
     WriteAll(STDERR_FILENO, kNotATerminal);
     _exit(1);
   }
+  RefuseDumbTerminal();
   std::setlocale(LC_CTYPE, "");
   terminal.renderer.depth = ChooseColourDepth(CurrentEnvironment());
   SetPaletteProgrammed(terminal.renderer.depth == ColourDepth::kLinuxPalette);
