@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr std::string_view kNotice = "please make the terminal at least 80×25";
 constexpr std::string_view kNotATerminal = "quindle-apply needs a terminal\n";
 constexpr std::string_view kTermNotSet =
     "quindle-apply needs a terminal that can move its cursor, and TERM is not set\n";
@@ -87,6 +87,16 @@ void DrawSavedScreen() {
   Write(terminal.renderer.Frame());
 }
 
+// The notice for a terminal too small names its size and the size needed: tmux's status line
+// makes an 80×25 window an 80×24 pane, which looks large enough.
+void WriteNotice() {
+  char notice[96];
+  const int size =
+      std::snprintf(notice, sizeof notice, "%d×%d now; quindle-apply needs at least %d×%d",
+                    terminal.columns, terminal.rows, kScreenColumns, kScreenRows);
+  if (size > 0) Write({notice, std::min(sizeof notice - 1, static_cast<std::size_t>(size))});
+}
+
 // Reads the terminal's size; on a change, clears it and shows the picture or the notice anew.
 void CheckSize(bool force_repaint) {
   struct winsize size {};
@@ -103,7 +113,7 @@ void CheckSize(bool force_repaint) {
   InvalidateRenderer(terminal.renderer);
   Write("\x1b[0m\x1b[H\x1b[2J");
   if (terminal.too_small)
-    Write(kNotice);
+    WriteNotice();
   else
     DrawSavedScreen();
 }

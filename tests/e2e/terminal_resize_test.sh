@@ -8,7 +8,7 @@ source "$(dirname "$0")/terminal_lib.sh" "$1"
 start_program 80 25
 wait_for_menu
 t resize-window -t e2e -x 60 -y 20
-wait_for "at least 80×25" 5
+wait_for "^60×20 now; quindle-apply needs at least 80×25" 5
 screen | grep -q "apply as" && fail "the picture is still drawn in a terminal of 60×20"
 # Down while the notice shows: the second item becomes the highlighted one.
 t send-keys -t e2e Down
@@ -22,7 +22,7 @@ bg=$(echo "$before_item" | grep -o '48;2;[0-9;]*m' | tail -n 1)
 [ "$bg" = "48;2;170;0;0m" ] || fail "the Down typed while small was lost (item 2 background $bg)"
 # Too short but wide enough is too small as well.
 t resize-window -t e2e -x 100 -y 24
-wait_for "at least 80×25" 5
+wait_for "^100×24 now; quindle-apply needs at least 80×25" 5
 # Escape behind the notice does nothing unseen: the program ends only once it can be seen.
 t send-keys -t e2e Escape
 sleep 1
