@@ -1,8 +1,9 @@
 // The colour depth. COLORTERM=truecolor or 24bit is evidence for truecolour, but its absence is
 // none against it (xterm, Windows Terminal and tmux do not set it), so truecolour is the rule.
 // Against it: the Linux console (16 colours, with a palette that can be programmed), GNU screen
-// (which passes on 256 colours, not 24-bit ones), Terminal.app (256), and terminal types that
-// name fewer colours.
+// (which passes on 256 colours, not 24-bit ones), rxvt-unicode (which takes 24-bit colours but
+// shows them through a small cache of its own, differently from run to run), Terminal.app (256),
+// and terminal types that name fewer colours.
 #include "platform/colour_depth.h"
 
 #include <cstdlib>
@@ -14,11 +15,33 @@ std::string_view Env(const char* name) {
   return value ? value : "";
 }
 
+enum class Multiplexer { kNone, kTmux, kScreen };
+
+// The multiplexer the program runs in directly. TMUX and STY are inherited by everything started
+// inside, a multiplexer nested in the other included, but each multiplexer sets TERM for its own
+// windows, so TERM tells the innermost: screen* is screen's, unless TMUX is set and STY is not
+// (then it is tmux's old default TERM). Another TERM (screen's `term` setting) leaves only the
+// variables to go by; with both set, screen is taken, whose limits are the narrower.
+Multiplexer InnermostMultiplexer(const TerminalEnvironment& e) {
+  if (e.term.starts_with("tmux")) return Multiplexer::kTmux;
+  if (e.term.starts_with("screen"))
+    return e.in_tmux && !e.in_screen ? Multiplexer::kTmux : Multiplexer::kScreen;
+  if (e.in_screen) return Multiplexer::kScreen;
+  if (e.in_tmux) return Multiplexer::kTmux;
+  return Multiplexer::kNone;
+}
+
 }  // namespace
 
 ColourDepth ChooseColourDepth(const TerminalEnvironment& e) {
   if (e.term == "linux" || e.term.starts_with("linux-")) return ColourDepth::kLinuxPalette;
-  if (e.in_screen && !e.in_tmux) return ColourDepth::k256;
+  // tmux turns 24-bit colours into what its own terminal shows, so the terminal outside it
+  // (whose COLORTERM may be inherited) does not matter.
+  const Multiplexer multiplexer = InnermostMultiplexer(e);
+  if (multiplexer == Multiplexer::kScreen) return ColourDepth::k256;
+  if (multiplexer == Multiplexer::kNone &&
+      (e.term.starts_with("rxvt-unicode") || e.colorterm == "rxvt-xpm"))
+    return ColourDepth::k256;
   if (e.colorterm == "truecolor" || e.colorterm == "24bit") return ColourDepth::kTrueColour;
   if (e.term_program == "Apple_Terminal") return ColourDepth::k256;
   if (e.term.ends_with("-16color") || e.term.ends_with("-8color") || e.term == "vt100" ||

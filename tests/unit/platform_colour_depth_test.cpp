@@ -20,6 +20,18 @@ TEST(ColourDepth, TruecolourUnlessTheEnvironmentSaysOtherwise) {
       {{"tmux-256color", "", "", true, false}, ColourDepth::kTrueColour},
       {{"screen", "", "", true, false}, ColourDepth::kTrueColour},  // tmux's old default TERM
       {{"screen-256color", "truecolor", "", false, true}, ColourDepth::k256},  // GNU screen
+      // Nested multiplexers: TERM tells the inner one, TMUX and STY are both inherited.
+      {{"screen", "", "tmux", true, true}, ColourDepth::k256},  // screen in tmux
+      {{"screen.xterm-256color", "truecolor", "tmux", true, true}, ColourDepth::k256},
+      {{"tmux-256color", "", "tmux", true, true}, ColourDepth::kTrueColour},  // tmux in screen
+      {{"xterm-256color", "", "", false, true}, ColourDepth::k256},    // screen's `term` setting
+      {{"screen-256color", "", "", false, false}, ColourDepth::k256},  // ssh from inside screen
+      // rxvt-unicode approximates 24-bit colours: 256, unless tmux is in between.
+      {{"rxvt-unicode-256color", "rxvt-xpm", "", false, false}, ColourDepth::k256},
+      {{"rxvt-unicode", "", "", false, false}, ColourDepth::k256},
+      {{"rxvt-unicode-256color", "truecolor", "", false, false}, ColourDepth::k256},
+      {{"xterm-256color", "rxvt-xpm", "", false, false}, ColourDepth::k256},
+      {{"tmux-256color", "rxvt-xpm", "tmux", true, false}, ColourDepth::kTrueColour},
       {{"linux", "", "", false, false}, ColourDepth::kLinuxPalette},
       {{"linux-16color", "", "", false, false}, ColourDepth::kLinuxPalette},
       {{"xterm-256color", "", "Apple_Terminal", false, false}, ColourDepth::k256},
