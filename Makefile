@@ -68,4 +68,4 @@ deb: release-build
 	@cd $(RELEASE) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(RELEASE) build-asan build-fuzz dist
+	rm -rf $(BUILD) $(RELEASE) build-asan build-release-gcc build-clang build-fuzz dist

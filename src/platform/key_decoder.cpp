@@ -285,6 +285,13 @@ void NoteReply(KeyDecoder& d, char final) {
   if (final == 'c') d.device_attributes_reply = true;
 }
 
+// rxvt's arrows with Shift (CSI a to d) and with Ctrl (SS3 a to d): the final letters of the
+// plain arrows in lower case.
+Key LowerCaseArrow(char final) {
+  constexpr Key kArrows[] = {Key::kUp, Key::kDown, Key::kRight, Key::kLeft};
+  return kArrows[final - 'a'];
+}
+
 // A complete CSI sequence: ESC [ params intermediate final.
 void DispatchCsi(KeyDecoder& d, char final, KeyQueue& keys) {
   const SequenceRecord& r = d.record;
@@ -298,7 +305,6 @@ void DispatchCsi(KeyDecoder& d, char final, KeyQueue& keys) {
   }
   if (r.malformed) return;
   if (r.intermediate != 0 && final != '$') return;
-  Key key;
   switch (final) {
     case '~':
       // A bracketed paste: what comes between CSI 200 ~ and CSI 201 ~ was pasted, not typed.
@@ -335,9 +341,7 @@ void DispatchCsi(KeyDecoder& d, char final, KeyQueue& keys) {
     case 'b':
     case 'c':
     case 'd':
-      if (r.param_count != 0) return;
-      LetterKey(static_cast<char>(final - 'a' + 'A'), key);
-      PushKey(keys, key, kShift | alt);
+      if (r.param_count == 0) PushKey(keys, LowerCaseArrow(final), kShift | alt);
       return;
     case 'M':
       // An X10 mouse report (a terminal left with mouse reporting on): three raw bytes follow.
@@ -355,6 +359,7 @@ void DispatchCsi(KeyDecoder& d, char final, KeyQueue& keys) {
       return;
   }
   if (PushKeypadOffKey(d, final, keys)) return;
+  Key key;
   if (!LetterKey(final, key)) return;
   if (r.param_count > 2 || (r.param_count >= 1 && r.Param(0, 1) != 1)) return;
   PushKey(keys, key, XtermModifiers(r) | alt);
@@ -377,8 +382,7 @@ void DispatchSs3(KeyDecoder& d, char final, KeyQueue& keys) {
     return;
   }
   if (final >= 'a' && final <= 'd') {  // rxvt: Ctrl with an arrow
-    LetterKey(static_cast<char>(final - 'a' + 'A'), key);
-    PushKey(keys, key, modifiers | kCtrl);
+    PushKey(keys, LowerCaseArrow(final), modifiers | kCtrl);
     return;
   }
   if (modifiers != 0) return;
