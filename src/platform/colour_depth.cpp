@@ -50,6 +50,30 @@ ColourDepth ChooseColourDepth(const TerminalEnvironment& e) {
   return ColourDepth::kTrueColour;
 }
 
+std::string_view ColourQuery(const TerminalEnvironment& e) {
+  if (ChooseColourDepth(e) == ColourDepth::kLinuxPalette ||
+      InnermostMultiplexer(e) == Multiplexer::kScreen)
+    return {};
+  return "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
+}
+
+ColourDepth DepthFromColourReply(std::string_view reply, ColourDepth chosen) {
+  if (chosen == ColourDepth::kLinuxPalette || !reply.ends_with('m')) return chosen;
+  // xterm answers with colons ("38:2::1:2:3", the empty field the colour space), others with
+  // semicolons; a terminal that holds 256 colours only names the nearest ("38:5:16").
+  const auto names = [reply](std::string_view parameters) {
+    const std::size_t at = reply.find(parameters);
+    return at != std::string_view::npos &&
+           (reply[at + parameters.size()] == ';' || reply[at + parameters.size()] == 'm');
+  };
+  if (names("38:2::1:2:3") || names("38:2:1:2:3") || names("38;2;1;2;3"))
+    return ColourDepth::kTrueColour;
+  if (reply.find("38:5:") != std::string_view::npos ||
+      reply.find("38;5;") != std::string_view::npos)
+    return ColourDepth::k256;
+  return chosen;
+}
+
 TerminalEnvironment CurrentEnvironment() {
   return {Env("TERM"), Env("COLORTERM"), Env("TERM_PROGRAM"), std::getenv("TMUX") != nullptr,
           std::getenv("STY") != nullptr};

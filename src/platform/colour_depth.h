@@ -16,5 +16,16 @@ struct TerminalEnvironment {
 
 ColourDepth ChooseColourDepth(const TerminalEnvironment& environment);
 
+// The query that asks the terminal how it keeps a 24-bit colour: one is set, the SGR in force
+// asked for (DECRQSS), and the colours reset. Empty where none may be sent: the Linux console
+// knows no DCS and would show its text, and GNU screen passes a DCS's text on to the terminal
+// outside it.
+std::string_view ColourQuery(const TerminalEnvironment& environment);
+
+// The depth the answer to ColourQuery shows (the text after "1$r", such as "0;38:2::1:2:3m"):
+// 24-bit when the colour came back as set, 256 colours when as one of 256, else `chosen`. The
+// Linux console's palette stays.
+ColourDepth DepthFromColourReply(std::string_view reply, ColourDepth chosen);
+
 // The environment of this process.
 TerminalEnvironment CurrentEnvironment();

@@ -7,6 +7,8 @@
 // console's default keymap, rxvt-unicode's rxvt(7) "Key Codes".
 #include "platform/key_decoder.h"
 
+#include <string_view>
+
 #include "display/cp437.h"
 #include "platform/dos_keys.h"
 
@@ -497,6 +499,8 @@ void FeedEscape(KeyDecoder& d, Byte b, KeyQueue& keys) {
     d.state = KeyDecoder::State::kString;
     d.string_escape = false;
     d.string_empty = b == 'P';
+    d.string_is_dcs = b == 'P';
+    d.string_length = 0;
     return;
   }
   if (b >= 0x80) {
@@ -539,13 +543,24 @@ void FeedSequence(KeyDecoder& d, Byte b, KeyQueue& keys) {
   Abandon(d, b, keys);
 }
 
-// Inside a string: everything up to BEL or ST is dropped; CAN and SUB cancel it, and an ESC
-// that is not ST starts what follows.
+// A string has ended with ST or BEL: a DCS that answers a status query is noted.
+void EndString(KeyDecoder& d) {
+  d.state = KeyDecoder::State::kGround;
+  if (!d.string_is_dcs || d.string_length > KeyDecoder::kMaxStatusText) return;
+  const std::string_view text(d.string_text, static_cast<std::size_t>(d.string_length));
+  if (!text.starts_with("1$r")) return;
+  d.status_reply = true;
+  d.status_length = 0;
+  for (char c : text.substr(3)) d.status_text[d.status_length++] = c;
+}
+
+// Inside a string: everything up to BEL or ST is dropped, but for the text of a short DCS; CAN
+// and SUB cancel it, and an ESC that is not ST starts what follows.
 void FeedString(KeyDecoder& d, Byte b, KeyQueue& keys) {
   if (d.string_escape) {
     d.string_escape = false;
     if (b == '\\') {
-      d.state = KeyDecoder::State::kGround;
+      EndString(d);
       return;
     }
     d.state = KeyDecoder::State::kEscape;
@@ -558,10 +573,17 @@ void FeedString(KeyDecoder& d, Byte b, KeyQueue& keys) {
     return;
   }
   d.string_empty = false;
-  if (b == 0x1B)
+  if (b == 0x1B) {
     d.string_escape = true;
-  else if (b == 0x07 || b == 0x18 || b == 0x1A)
+  } else if (b == 0x07) {
+    EndString(d);
+  } else if (b == 0x18 || b == 0x1A) {
     d.state = KeyDecoder::State::kGround;
+  } else if (d.string_is_dcs && d.string_length <= KeyDecoder::kMaxStatusText) {
+    if (d.string_length < KeyDecoder::kMaxStatusText)
+      d.string_text[d.string_length] = static_cast<char>(b);
+    ++d.string_length;
+  }
 }
 
 // ESC [ [ has been read: the Linux console's F1 to F5 are ESC [ [ A to ESC [ [ E.

@@ -52,12 +52,22 @@ struct KeyDecoder {
   char32_t utf8_minimum = 0;   // the smallest code point of this length (overlong forms are bad)
   bool string_escape = false;  // an ESC inside a string: ST if a backslash follows
   bool string_empty = false;   // only ESC P read: Alt-P if nothing follows in time
+  // A DCS string's text while it is short enough to be the answer to a status query (DECRQSS).
+  static constexpr int kMaxStatusText = 48;
+  bool string_is_dcs = false;
+  int string_length = 0;  // above kMaxStatusText when too long
+  char string_text[kMaxStatusText] = {};
   int mouse_remaining = 0;
   std::int64_t last_byte_ms = 0;
 
   // Replies the terminal sent to the backend's queries.
   bool keyboard_protocol_reply = false;  // CSI ? flags u: the kitty keyboard protocol is there
   bool device_attributes_reply = false;  // CSI ? ... c (DA1)
+  // DCS 1 $ r ... ST, a valid status query's answer: what follows "1$r", e.g. "0;38:2::1:2:3m".
+  // Set when one arrived; the backend clears it once read.
+  bool status_reply = false;
+  int status_length = 0;
+  char status_text[kMaxStatusText] = {};
 };
 
 // Feeds bytes that arrived at `now_ms`. An unfinished sequence whose wait ran out before them is

@@ -141,8 +141,22 @@ void HandleWake() {
   terminal.size_recheck_ms = MonotonicMs() + kSizeRecheckMs;
 }
 
+// The terminal answered how it keeps a 24-bit colour: its answer goes before the environment's
+// evidence. A depth it changes is shown at once, every cell drawn anew.
+void TakeColourReply() {
+  KeyDecoder& d = terminal.decoder;
+  d.status_reply = false;
+  const ColourDepth depth = DepthFromColourReply(
+      {d.status_text, static_cast<std::size_t>(d.status_length)}, terminal.renderer.depth);
+  if (depth == terminal.renderer.depth) return;
+  terminal.renderer.depth = depth;
+  InvalidateRenderer(terminal.renderer);
+  if (!terminal.too_small) DrawSavedScreen();
+}
+
 void Decode(const Byte* bytes, std::size_t count, KeyQueue& keys) {
   DecodeBytes(terminal.decoder, bytes, count, MonotonicMs(), keys);
+  if (terminal.decoder.status_reply) TakeColourReply();
   if (terminal.decoder.keyboard_protocol_reply && !terminal.keyboard_protocol) {
     // Escape then comes as CSI 27 u, with no wait.
     terminal.keyboard_protocol = true;
@@ -306,7 +320,8 @@ ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
   }
   RefuseDumbTerminal();
   std::setlocale(LC_CTYPE, "");
-  terminal.renderer.depth = ChooseColourDepth(CurrentEnvironment());
+  const TerminalEnvironment environment = CurrentEnvironment();
+  terminal.renderer.depth = ChooseColourDepth(environment);
   SetPaletteProgrammed(terminal.renderer.depth == ColourDepth::kLinuxPalette);
   InstallSignalHandlers();
   if (!EnterRawMode()) {
@@ -324,9 +339,12 @@ ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
   std::memset(line_feeds, '\n', sizeof line_feeds);
   for (int left = rows; left > 0; left -= static_cast<int>(sizeof line_feeds))
     Write({line_feeds, std::min(sizeof line_feeds, static_cast<std::size_t>(left))});
-  // Ask for the kitty keyboard protocol's flags, then the device attributes, which every
-  // terminal answers; the decoder notes the replies.
-  Write("\x1b[H\x1b[0m\x1b[?u\x1b[c");
+  // Ask how a 24-bit colour is kept, for the kitty keyboard protocol's flags, then for the
+  // device attributes, which every terminal answers; the decoder notes the replies. Nothing
+  // waits for them: an answer that changes the colour depth repaints when it comes.
+  Write("\x1b[H\x1b[0m");
+  Write(ColourQuery(environment));
+  Write("\x1b[?u\x1b[c");
   Write(ProgramModes());
   CheckSize(true);
   return backend;

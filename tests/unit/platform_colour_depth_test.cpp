@@ -46,4 +46,41 @@ TEST(ColourDepth, TruecolourUnlessTheEnvironmentSaysOtherwise) {
         << " screen=" << c.environment.in_screen;
 }
 
+// Where the terminal may be asked how it keeps a 24-bit colour: not on the Linux console, which
+// would show the query's text, nor in GNU screen, which passes it on to the terminal outside.
+TEST(ColourDepth, TheColourQueryIsSentWhereItCannotShow) {
+  EXPECT_FALSE(ColourQuery({"xterm-256color", "", "", false, false}).empty());
+  EXPECT_FALSE(ColourQuery({"tmux-256color", "", "tmux", true, true}).empty());
+  EXPECT_TRUE(ColourQuery({"linux", "", "", false, false}).empty());
+  EXPECT_TRUE(ColourQuery({"screen.xterm-256color", "", "", false, true}).empty());
+  EXPECT_TRUE(ColourQuery({"screen", "", "tmux", true, true}).empty());
+}
+
+// The terminal's answer goes before the environment: the colour kept as set is 24-bit, one of
+// 256 named instead is 256 colours, and an answer without either changes nothing.
+TEST(ColourDepth, TheTerminalsAnswerDecides) {
+  struct Case {
+    std::string_view reply;
+    ColourDepth chosen;
+    ColourDepth depth;
+  };
+  const std::vector<Case> cases = {
+      {"0;38:2::1:2:3m", ColourDepth::kTrueColour, ColourDepth::kTrueColour},  // xterm 379
+      {"0;38:2::1:2:3m", ColourDepth::k16, ColourDepth::kTrueColour},
+      {"0;38:2::1:2:3m", ColourDepth::k256, ColourDepth::kTrueColour},
+      {"0;38;2;1;2;3m", ColourDepth::k256, ColourDepth::kTrueColour},
+      {"38:2:1:2:3;1m", ColourDepth::k256, ColourDepth::kTrueColour},
+      {"0;38:5:16m", ColourDepth::kTrueColour, ColourDepth::k256},  // xterm, directColor off
+      {"0;38;5;16m", ColourDepth::kTrueColour, ColourDepth::k256},
+      {"0;38:2::1:2:30m", ColourDepth::kTrueColour, ColourDepth::kTrueColour},  // no answer
+      {"0;38:2::0:0:0m", ColourDepth::k256, ColourDepth::k256},
+      {"0m", ColourDepth::kTrueColour, ColourDepth::kTrueColour},
+      {"", ColourDepth::k256, ColourDepth::k256},
+      {"0;38:5:16m", ColourDepth::kLinuxPalette, ColourDepth::kLinuxPalette},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(static_cast<int>(DepthFromColourReply(c.reply, c.chosen)), static_cast<int>(c.depth))
+        << c.reply << " chosen " << static_cast<int>(c.chosen);
+}
+
 }  // namespace

@@ -291,6 +291,39 @@ TEST(KeyDecoder, AnEscapeInFrontOfAReplyIsTheEscapeKey) {
   }
 }
 
+// The answer to a status query (DECRQSS) is a DCS string: its text is kept for the backend,
+// and like every string it gives no keys. Other strings, an invalid request's answer and one cut
+// short are not answers.
+TEST(KeyDecoder, AStatusAnswerIsNotedWithItsText) {
+  struct StatusCase {
+    std::string bytes;
+    std::vector<int> keys;
+    bool noted;
+    std::string text;
+  };
+  const std::vector<StatusCase> cases = {
+      {"\x1bP1$r0;38:2::1:2:3m\x1b\\", {}, true, "0;38:2::1:2:3m"},  // xterm
+      {"a\x1bP1$r0;38:5:16m\x1b\\b", {'a', 'b'}, true, "0;38:5:16m"},
+      {"\x1bP1$r0;38;2;1;2;3m\a", {}, true, "0;38;2;1;2;3m"},          // ended by BEL
+      {"\x1b\x1bP1$r0m\x1b\\", {27}, true, "0m"},                      // an Escape typed before it
+      {"\x1bP0$r\x1b\\", {}, false, ""},                               // not a valid request
+      {"\x1bP>|XTerm(379)\x1b\\", {}, false, ""},                      // another answer (XTVERSION)
+      {"\x1bP1$r0;38:2::1:2:3m\x18x", {'x'}, false, ""},               // cancelled
+      {"\x1b]1$r0m\x1b\\", {}, false, ""},                             // an OSC
+      {"\x1bP1$r" + std::string(60, '0') + "m\x1b\\", {}, false, ""},  // too long for one
+  };
+  for (const StatusCase& c : cases) {
+    KeyDecoder decoder;
+    KeyQueue keys;
+    DecodeBytes(decoder, reinterpret_cast<const Byte*>(c.bytes.data()), c.bytes.size(), 0, keys);
+    DecodeTime(decoder, 1000, keys);
+    EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys(c.keys)) << "input: " << ShowBytes(c.bytes);
+    EXPECT_EQ(decoder.status_reply, c.noted) << ShowBytes(c.bytes);
+    const std::string text(decoder.status_text, static_cast<std::size_t>(decoder.status_length));
+    EXPECT_EQ(decoder.status_reply ? text : "", c.text) << ShowBytes(c.bytes);
+  }
+}
+
 TEST(KeyDecoder, KeysTypedAheadStayInOrder) {
   ExpectCases({
       {"ab\x1b[Ac\x1bOP\r\x1b[3~\x7f", {'a', 'b', Ext(72), 'c', Ext(59), 13, Ext(83), 8}},
