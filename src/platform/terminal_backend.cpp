@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "platform/colour_depth.h"
 #include "platform/key_decoder.h"
@@ -56,6 +57,7 @@ struct TerminalState {
   bool gone = false;         // the terminal cannot be written to any more: nothing more is drawn
   std::int64_t idle_ms = 0;  // no key for this long ends the session; 0 for never
   std::int64_t last_key_ms = 0;
+  const TerminalIo* io = nullptr;
 };
 
 TerminalState terminal;
@@ -71,14 +73,10 @@ void TerminalGone() {
 }
 
 void Write(std::string_view bytes) {
-  if (!terminal.gone && !WriteAll(STDOUT_FILENO, bytes)) TerminalGone();
+  if (!terminal.gone && !terminal.io->write(bytes)) TerminalGone();
 }
 
-std::int64_t MonotonicMs() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+std::int64_t MonotonicMs() { return terminal.io->now(); }
 
 void DrawSavedScreen() {
   if (!terminal.have_screen) return;
@@ -99,15 +97,16 @@ void WriteNotice() {
 
 // Reads the terminal's size; on a change, clears it and shows the picture or the notice anew.
 void CheckSize(bool force_repaint) {
-  struct winsize size {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    size.ws_col = 80;  // a terminal that does not say is taken to be large enough
-    size.ws_row = 25;
+  int columns = 0;
+  int rows = 0;
+  if (!terminal.io->size(columns, rows) || columns <= 0 || rows <= 0) {
+    columns = kScreenColumns;  // a terminal that does not say is taken to be large enough
+    rows = kScreenRows;
   }
-  const bool changed = size.ws_col != terminal.columns || size.ws_row != terminal.rows;
+  const bool changed = columns != terminal.columns || rows != terminal.rows;
   if (!changed && !force_repaint) return;
-  terminal.columns = size.ws_col;
-  terminal.rows = size.ws_row;
+  terminal.columns = columns;
+  terminal.rows = rows;
   terminal.too_small = terminal.columns < kScreenColumns || terminal.rows < kScreenRows;
   terminal.renderer.terminal_columns = terminal.columns;
   InvalidateRenderer(terminal.renderer);
@@ -201,20 +200,19 @@ void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
   const std::int64_t wait = std::min({deadline_ms, DecoderDeadline(terminal.decoder),
                                       terminal.size_recheck_ms, idle_deadline}) -
                             MonotonicMs();
-  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
   const int timeout = wait > 60000 ? 60000 : static_cast<int>(wait < 0 ? 0 : wait);
-  const int ready = terminal.gone ? 0 : poll(fds, WakeFd() >= 0 ? 2 : 1, timeout);
-  if (ready < 0 && errno != EINTR) TerminalGone();
-  if (ready > 0 && (fds[1].revents & POLLIN)) HandleWake();
-  if (ready > 0 && (fds[0].revents & POLLIN)) {
+  const TerminalIo::Ready ready = terminal.gone ? TerminalIo::Ready{} : terminal.io->wait(timeout);
+  if (ready.failed) TerminalGone();
+  if (ready.wake) HandleWake();
+  if (ready.input) {
     Byte buffer[4096];
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    const long n = terminal.io->read(buffer, sizeof buffer);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) TerminalGone();
     if (n > 0) {
       terminal.last_key_ms = MonotonicMs();
       Decode(buffer, static_cast<std::size_t>(n), keys);
     }
-  } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+  } else if (ready.hung_up) {
     TerminalGone();
   }
   const std::int64_t now = MonotonicMs();
@@ -310,10 +308,80 @@ void RefuseDumbTerminal() {
   _exit(1);
 }
 
+// Standard input and output, the wake-up pipe and the monotonic clock.
+TerminalIo::Ready SystemWait(int timeout_ms) {
+  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+  const int ready = poll(fds, WakeFd() >= 0 ? 2 : 1, timeout_ms);
+  TerminalIo::Ready what;
+  if (ready < 0) {
+    what.failed = errno != EINTR;
+    return what;
+  }
+  what.wake = ready > 0 && (fds[1].revents & POLLIN);
+  what.input = ready > 0 && (fds[0].revents & POLLIN);
+  what.hung_up = ready > 0 && !what.input && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL));
+  return what;
+}
+
+long SystemRead(Byte* buffer, std::size_t size) { return read(STDIN_FILENO, buffer, size); }
+
+bool SystemWrite(std::string_view bytes) { return WriteAll(STDOUT_FILENO, bytes); }
+
+bool SystemSize(int& columns, int& rows) {
+  struct winsize size {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return true;
+}
+
+std::int64_t SystemNow() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+constexpr TerminalIo kSystemIo = {SystemWait, SystemRead, SystemWrite, SystemSize, SystemNow};
+
+// The start on `io`: the user's earlier output scrolled away, the queries, the program's modes,
+// and the first look at the size.
+void StartOn(const TerminalIo& io, long idle_timeout_seconds,
+             const TerminalEnvironment& environment) {
+  terminal.io = &io;
+  terminal.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
+  terminal.last_key_ms = MonotonicMs();
+  // The user's earlier output goes up into the scrollback: as many line feeds as the terminal
+  // has rows scroll everything down to the cursor's line off the screen.
+  int columns = 0;
+  int rows = 0;
+  if (!io.size(columns, rows) || rows <= 0) rows = kScreenRows;
+  char line_feeds[256];
+  std::memset(line_feeds, '\n', sizeof line_feeds);
+  for (int left = rows; left > 0; left -= static_cast<int>(sizeof line_feeds))
+    Write({line_feeds, std::min(sizeof line_feeds, static_cast<std::size_t>(left))});
+  // Ask how a 24-bit colour is kept, for the kitty keyboard protocol's flags, then for the
+  // device attributes, which every terminal answers; the decoder notes the replies. Nothing
+  // waits for them: an answer that changes the colour depth repaints when it comes.
+  Write("\x1b[H\x1b[0m");
+  Write(ColourQuery(environment));
+  Write("\x1b[?u\x1b[c");
+  Write(ProgramModes());
+  CheckSize(true);
+}
+
 }  // namespace
 
+ConsoleBackend& StartTerminalBackend(const TerminalIo& io, long idle_timeout_seconds) {
+  terminal.~TerminalState();
+  new (&terminal) TerminalState();
+  const TerminalEnvironment environment = CurrentEnvironment();
+  terminal.renderer.depth = ChooseColourDepth(environment);
+  StartOn(io, idle_timeout_seconds, environment);
+  return backend;
+}
+
 ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
-  terminal.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
+  terminal.io = &kSystemIo;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     WriteAll(STDERR_FILENO, kNotATerminal);
     _exit(1);
@@ -329,23 +397,6 @@ ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
     _exit(1);
   }
   TakeTypedAhead();
-  terminal.last_key_ms = MonotonicMs();
-  // The user's earlier output goes up into the scrollback: as many line feeds as the terminal
-  // has rows scroll everything down to the cursor's line off the screen.
-  struct winsize size {};
-  int rows = 25;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) rows = size.ws_row;
-  char line_feeds[256];
-  std::memset(line_feeds, '\n', sizeof line_feeds);
-  for (int left = rows; left > 0; left -= static_cast<int>(sizeof line_feeds))
-    Write({line_feeds, std::min(sizeof line_feeds, static_cast<std::size_t>(left))});
-  // Ask how a 24-bit colour is kept, for the kitty keyboard protocol's flags, then for the
-  // device attributes, which every terminal answers; the decoder notes the replies. Nothing
-  // waits for them: an answer that changes the colour depth repaints when it comes.
-  Write("\x1b[H\x1b[0m");
-  Write(ColourQuery(environment));
-  Write("\x1b[?u\x1b[c");
-  Write(ProgramModes());
-  CheckSize(true);
+  StartOn(kSystemIo, idle_timeout_seconds, environment);
   return backend;
 }

@@ -2,6 +2,10 @@
 // into DOS form, and the terminal restored on every way out.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 #include "display/console_backend.h"
 
 // The exit status when no key came for the idle time.
@@ -12,3 +16,28 @@ inline constexpr int kIdleTimeoutStatus = 124;
 // With `idle_timeout_seconds` above 0, no key for that long ends the session as a hang-up would,
 // with kIdleTimeoutStatus.
 ConsoleBackend& StartTerminal(long idle_timeout_seconds = 0);
+
+// What the backend asks of the system: waiting for the terminal's bytes or a wake-up (a resize,
+// a continue, a termination signal), reading them, writing, the terminal's size and a monotonic
+// clock. StartTerminal uses standard input and output; a test stands in its own to drive the
+// backend's input handling.
+struct TerminalIo {
+  struct Ready {
+    bool input = false;    // bytes can be read
+    bool wake = false;     // a signal has something for the main loop
+    bool hung_up = false;  // the terminal is gone
+    bool failed = false;   // waiting failed for another reason than a signal
+  };
+  Ready (*wait)(int timeout_ms);
+  // Bytes read (> 0), 0 at the end of the input, < 0 on a failure (errno says which).
+  long (*read)(Byte* buffer, std::size_t size);
+  // False when the terminal cannot be written to.
+  bool (*write)(std::string_view bytes);
+  // The size in cells; false when the terminal does not say.
+  bool (*size)(int& columns, int& rows);
+  std::int64_t (*now)();
+};
+
+// The backend on `io` alone, for tests: no raw mode, no signal handlers, nothing read ahead, and
+// its state started anew. The start-up output goes to `io` as on a terminal.
+ConsoleBackend& StartTerminalBackend(const TerminalIo& io, long idle_timeout_seconds = 0);

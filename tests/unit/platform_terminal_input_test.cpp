@@ -1,0 +1,181 @@
+// The terminal backend's input handling on a scripted terminal with a virtual clock: bytes go
+// through the decoder whichever state the backend is in; a lone ESC becomes Escape after its
+// wait; behind the notice for a small terminal the keys typed are kept and Ctrl-C (as a byte or
+// in the kitty protocol's form) ends the wait at once; the idle time, a hang-up and a failed write
+// end the session with their statuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/terminal_backend.h"
+#include "platform_decoder_support.h"
+
+namespace {
+
+// The scripted terminal: what it sends and when, its size, whether it takes writes.
+struct Script {
+  struct Event {
+    std::int64_t at;
+    std::string bytes;  // sent at `at`; empty for a hang-up
+    int columns = 0;    // the size from `at` on, when not 0
+    int rows = 0;
+  };
+  std::vector<Event> events;
+  std::size_t next = 0;
+  std::int64_t now = 0;
+  int columns = 80;
+  int rows = 25;
+  bool writable = true;
+  bool hung_up = false;
+  bool resized = false;  // the size changed since the last wait: a wake-up, as SIGWINCH brings
+  std::string pending;   // sent, not read yet
+  std::string output;
+
+  // Takes what is due by now.
+  void Deliver() {
+    while (next < events.size() && events[next].at <= now) {
+      const Event& e = events[next++];
+      if (e.columns != 0) {
+        columns = e.columns;
+        rows = e.rows;
+        resized = true;
+      } else if (e.bytes.empty()) {
+        hung_up = true;
+      } else {
+        pending += e.bytes;
+      }
+    }
+  }
+};
+
+Script script;
+
+TerminalIo::Ready ScriptWait(int timeout_ms) {
+  script.Deliver();
+  const std::int64_t until = script.now + timeout_ms;
+  if (script.pending.empty() && !script.hung_up && !script.resized) {
+    // Nothing there: the clock goes on to the next event or the end of the wait.
+    if (script.next < script.events.size() && script.events[script.next].at <= until)
+      script.now = std::max(script.now, script.events[script.next].at);
+    else
+      script.now = until;
+    script.Deliver();
+  }
+  TerminalIo::Ready ready;
+  ready.input = !script.pending.empty() || script.hung_up;
+  ready.wake = script.resized;
+  script.resized = false;
+  return ready;
+}
+
+long ScriptRead(Byte* buffer, std::size_t size) {
+  if (script.pending.empty()) return 0;  // hung up
+  const std::size_t n = std::min(size, script.pending.size());
+  script.pending.copy(reinterpret_cast<char*>(buffer), n);
+  script.pending.erase(0, n);
+  return static_cast<long>(n);
+}
+
+bool ScriptWrite(std::string_view bytes) {
+  if (!script.writable) return false;
+  script.output += bytes;
+  return true;
+}
+
+bool ScriptSize(int& columns, int& rows) {
+  columns = script.columns;
+  rows = script.rows;
+  return true;
+}
+
+std::int64_t ScriptNow() { return script.now; }
+
+constexpr TerminalIo kScriptIo = {ScriptWait, ScriptRead, ScriptWrite, ScriptSize, ScriptNow};
+
+ScreenView Screen() {
+  static TextMemory cells{};
+  static Palette palette = VgaTextModePalette();
+  return ScreenView{cells, 1, 1, palette};
+}
+
+class TerminalInputTest : public ::testing::Test {
+ protected:
+  ConsoleBackend& Start(std::vector<Script::Event> events, int columns = 80, int rows = 25,
+                        long idle_seconds = 0) {
+    script = Script{};
+    script.events = std::move(events);
+    script.columns = columns;
+    script.rows = rows;
+    return StartTerminalBackend(kScriptIo, idle_seconds);
+  }
+  KeyQueue keys;
+};
+
+TEST_F(TerminalInputTest, BytesBecomeKeysAndALoneEscapeWaitsForMore) {
+  ConsoleBackend& backend = Start({{100, "ab\x1b[A"}, {500, "\x1b"}});
+  backend.Input(keys, ConsoleBackend::kForever);
+  EXPECT_EQ(script.now, 100);
+  EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys({'a', 'b', Ext(72)}));
+  backend.Input(keys, ConsoleBackend::kForever);
+  EXPECT_EQ(script.now, 500 + kEscapeWaitMs);
+  EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys({27}));
+  // A deadline with nothing before it: back at the deadline with no keys.
+  backend.Input(keys, 800);
+  EXPECT_EQ(script.now, 800);
+  EXPECT_TRUE(keys.empty());
+}
+
+TEST_F(TerminalInputTest, BehindTheNoticeKeysAreKeptAndCtrlCEndsTheWaitInEitherForm) {
+  for (const std::string ctrl_c : {"\x03", "\x1b[99;5u"}) {
+    ConsoleBackend& backend = Start({{100, "\x1b[B"}, {200, ctrl_c}}, 60, 20);
+    EXPECT_NE(script.output.find("60×20 now; quindle-apply needs at least 80×25"),
+              std::string::npos);
+    keys = KeyQueue{};
+    backend.Present(Screen(), keys);  // waits behind the notice
+    EXPECT_EQ(script.now, 200) << ShowBytes(ctrl_c);
+    EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys({Ext(80), kBreak})) << ShowBytes(ctrl_c);
+  }
+}
+
+TEST_F(TerminalInputTest, TheNoticesWaitEndsOnceTheTerminalIsLargeEnough) {
+  // The size is read again a little after a resize's wake-up, as resizes come in bursts.
+  ConsoleBackend& backend = Start({{100, "x"}, {300, "", 80, 25}, {301, "y"}}, 80, 24);
+  backend.Present(Screen(), keys);
+  EXPECT_EQ(script.now, 450);
+  EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys({'x', 'y'}));
+  EXPECT_EQ(script.output.find("now; quindle-apply needs", script.output.rfind("\x1b[2J")),
+            std::string::npos)
+      << "the notice is still shown";
+}
+
+TEST_F(TerminalInputTest, TheSessionEndsWithItsStatus) {
+  struct Case {
+    const char* what;
+    std::vector<Script::Event> events;
+    long idle_seconds;
+    int status;
+    std::int64_t at;
+  } cases[] = {
+      {"no key for the idle time", {{1000, "k"}}, 2, kIdleTimeoutStatus, 3000},
+      {"a hang-up", {{400, ""}}, 0, 129, 400},
+      {"keys, then a hang-up", {{400, "z"}, {400, ""}}, 0, 129, 400},
+  };
+  for (const auto& c : cases) {
+    ConsoleBackend& backend = Start(c.events, 80, 25, c.idle_seconds);
+    keys = KeyQueue{};
+    for (int i = 0; i < 5 && keys.end_status == 0; ++i)
+      backend.Input(keys, ConsoleBackend::kForever);
+    EXPECT_EQ(keys.end_status, c.status) << c.what;
+    EXPECT_EQ(script.now, c.at) << c.what;
+  }
+  // A terminal that takes no more writes: the present ends the session as a hang-up.
+  ConsoleBackend& backend = Start({});
+  script.writable = false;
+  keys = KeyQueue{};
+  backend.Present(Screen(), keys);
+  EXPECT_EQ(keys.end_status, 129);
+}
+
+}  // namespace
