@@ -1,35 +1,24 @@
-// File operations on POSIX descriptors, relative to the directory files go to. Each write goes
-// straight to the temporary file, so a failure is seen by the check that follows it; the close
-// flushes it to the disk before it takes its name.
+// Text files over the file system's few operations (text_file_system.h), relative to the
+// directory files go to. Each write goes straight to the temporary file, so a failure is seen by
+// the check that follows it; the close flushes it to the disk before it takes its name.
 #include "display/text_file.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "display/console.h"
+#include "display/text_file_system.h"
 
 namespace {
 
-constexpr int kFullDisk = 101;
-constexpr mode_t kInboxFileMode = 0640;  // the inbox's owner and group read; nobody else
 constexpr int kMostTakes = 99999;
 
 int in_out_result = 0;
-int directory = AT_FDCWD;  // where files go
-bool inbox = false;        // never replace an entry there
+bool inbox = false;  // files go to an inbox, where no entry is ever replaced
 void (*save_step_hook)(std::string_view) = nullptr;
 
 void Fail(int number) {
   if (in_out_result == 0) in_out_result = number;
-}
-
-int WriteError(int error) {
-  return error == ENOSPC || error == EFBIG || error == EDQUOT ? kFullDisk : error;
 }
 
 void Step(std::string_view step) {
@@ -54,55 +43,33 @@ std::size_t DirectoryPart(std::string_view name) {
 void FlushDirectoryOf(const char* name) {
   char path[TextFile::kNameCapacity];
   const std::size_t length = DirectoryPart(name);
-  if (!CopyName(length == 0 ? std::string_view(".") : std::string_view(name, length), path,
-                sizeof path))
-    return;
-  const int fd = openat(directory, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);  // some file systems cannot flush a directory; the file itself is already safe
-  close(fd);
+  if (CopyName(length == 0 ? std::string_view(".") : std::string_view(name, length), path,
+               sizeof path))
+    file_system::FlushDirectory(path);
 }
 
 void WriteAll(TextFile& file, const char* data, std::size_t size) {
   if (in_out_result != 0) return;
-  if (file.descriptor < 0) return Fail(EBADF);
-  while (size > 0) {
-    ssize_t n = ::write(file.descriptor, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fail(WriteError(errno));
-    if (n == 0) return Fail(kFullDisk);
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
+  if (file.descriptor == file_system::kNoHandle) return Fail(file_system::kBadFile);
+  if (const int error = file_system::Write(file.descriptor, data, size)) return Fail(error);
   Step("write");
-}
-
-// Gives the closed temporary file the name `target`, never replacing an entry there. Returns 0,
-// EEXIST when the name is taken, or the system's error number.
-int TakeFreeName(const TextFile& file, const char* target) {
-  if (renameat2(directory, file.temporary, directory, target, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without the no-replace rename: a second link claims the name just as
-  // atomically, then the temporary one goes.
-  if (linkat(directory, file.temporary, directory, target, 0) != 0) return errno;
-  unlinkat(directory, file.temporary, 0);
-  return 0;
 }
 
 // Gives the closed temporary file its name: the name itself (replacing what is there) outside
 // an inbox, the first free derived name in one.
 void TakeName(TextFile& file) {
   if (!inbox) {
-    if (renameat(directory, file.temporary, directory, file.name) != 0) return Fail(errno);
+    if (const int error = file_system::Replace(file.temporary, file.name)) return Fail(error);
     file.take = 1;
   } else {
     char target[TextFile::kNameCapacity];
-    int error = EEXIST;
+    int error = file_system::kExists;
     int take = 0;
-    while (error == EEXIST && take < kMostTakes) {
+    while (error == file_system::kExists && take < kMostTakes) {
       ++take;
-      if (DerivedName(file.name, take, target, sizeof target) == 0) return Fail(ENAMETOOLONG);
-      error = TakeFreeName(file, target);
+      if (DerivedName(file.name, take, target, sizeof target) == 0)
+        return Fail(file_system::kNameTooLong);
+      error = file_system::TakeIfFree(file.temporary, target);
     }
     if (error != 0) return Fail(error);
     file.take = take;
@@ -116,19 +83,11 @@ void TakeName(TextFile& file) {
 bool UseInbox(std::string_view path, int& error) {
   char name[TextFile::kNameCapacity];
   if (!CopyName(path, name, sizeof name)) {
-    error = ENAMETOOLONG;
+    error = file_system::kNameTooLong;
     return false;
   }
-  int fd = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // A drop box that its writers may not list is still usable.
-  if (fd < 0 && errno == EACCES) fd = open(name, O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || faccessat(AT_FDCWD, name, W_OK | X_OK, AT_EACCESS) != 0) {
-    error = errno;
-    if (fd >= 0) close(fd);
-    return false;
-  }
-  UseCurrentDirectory();
-  directory = fd;
+  error = file_system::OpenInbox(name);
+  if (error != 0) return false;
   inbox = true;
   return true;
 }
@@ -136,8 +95,7 @@ bool UseInbox(std::string_view path, int& error) {
 bool InInbox() { return inbox; }
 
 void UseCurrentDirectory() {
-  if (inbox) close(directory);
-  directory = AT_FDCWD;
+  if (inbox) file_system::CloseInbox();
   inbox = false;
 }
 
@@ -146,35 +104,27 @@ void CreateTextFile(TextFile& file, std::string_view name) {
   if (in_out_result != 0) return;
   const std::size_t directory_length = DirectoryPart(name);
   if (name.size() == directory_length || !CopyName(name, file.name, sizeof file.name))
-    return Fail(ENOENT);
+    return Fail(file_system::kNoEntry);
   // A directory cannot be replaced by a file: say so now, as creating it would have.
-  struct stat found;
-  if (!inbox && fstatat(directory, file.name, &found, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISDIR(found.st_mode))
-    return Fail(EISDIR);
+  if (!inbox && file_system::IsDirectory(file.name)) return Fail(file_system::kIsADirectory);
   static unsigned counter = 0;
+  int error = file_system::kNameTooLong;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const int length = snprintf(file.temporary, sizeof file.temporary,
-                                "%.*s.quindle-apply-%ld-%u.tmp", static_cast<int>(directory_length),
-                                name.data(), static_cast<long>(getpid()), ++counter);
+    const int length = std::snprintf(
+        file.temporary, sizeof file.temporary, "%.*s.quindle-apply-%ld-%u.tmp",
+        static_cast<int>(directory_length), name.data(), file_system::ProcessNumber(), ++counter);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof file.temporary) {
-      errno = ENAMETOOLONG;
+      error = file_system::kNameTooLong;
       break;
     }
-    int fd;
-    do {
-      fd = openat(directory, file.temporary,
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                  inbox ? 0600 : 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
-      file.descriptor = fd;
+    error = file_system::CreateNew(file.temporary, inbox, file.descriptor);
+    if (error == 0) {
       Step("create");
       return;
     }
-    if (errno != EEXIST) break;  // a temporary name left behind: try the next
+    if (error != file_system::kExists) break;  // a temporary name left behind: try the next
   }
-  const int error = errno;
+  file.descriptor = file_system::kNoHandle;
   file.temporary[0] = '\0';
   Fail(error);
 }
@@ -186,21 +136,23 @@ void WriteFileText(TextFile& file, std::string_view text) {
 void EndFileLine(TextFile& file) { WriteAll(file, "\r\n", 2); }
 
 void CloseTextFile(TextFile& file) {
-  if (in_out_result != 0 || file.descriptor < 0) return;
-  const int fd = file.descriptor;
-  if (fsync(fd) != 0) return Fail(WriteError(errno));
+  if (in_out_result != 0 || file.descriptor == file_system::kNoHandle) return;
+  const file_system::Handle handle = file.descriptor;
+  if (const int error = file_system::Flush(handle)) return Fail(error);
   Step("flush");
-  if (inbox && fchmod(fd, kInboxFileMode) != 0) return Fail(errno);
-  file.descriptor = -1;
-  if (::close(fd) != 0 && errno != EINTR) return Fail(errno);
+  if (inbox) {
+    if (const int error = file_system::SetInboxPermissions(handle)) return Fail(error);
+  }
+  file.descriptor = file_system::kNoHandle;
+  if (const int error = file_system::Close(handle)) return Fail(error);
   Step("close");
   TakeName(file);
 }
 
 void DiscardTextFile(TextFile& file) {
-  if (file.descriptor >= 0) close(file.descriptor);
-  file.descriptor = -1;
-  if (file.temporary[0] != '\0') unlinkat(directory, file.temporary, 0);
+  if (file.descriptor != file_system::kNoHandle) file_system::Close(file.descriptor);
+  file.descriptor = file_system::kNoHandle;
+  if (file.temporary[0] != '\0') file_system::Remove(file.temporary);
   file.temporary[0] = '\0';
 }
 
@@ -219,7 +171,7 @@ void CheckInOut(TextFile& file, std::string_view place, std::string_view appendi
 std::size_t DerivedName(std::string_view name, int n, char* out, std::size_t capacity) {
   char number[16] = {};
   int number_length = 0;
-  if (n > 1) number_length = snprintf(number, sizeof number, "_%04d", n);
+  if (n > 1) number_length = std::snprintf(number, sizeof number, "_%04d", n);
   // The extension is what follows the last '.' of the last part of the name.
   const std::size_t base = DirectoryPart(name);
   std::size_t dot = name.rfind('.');

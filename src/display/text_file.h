@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // Files go to the directory `path` from now on and never replace an entry there. False, with
@@ -21,7 +22,8 @@ void UseCurrentDirectory();
 
 struct TextFile {
   static constexpr std::size_t kNameCapacity = 1024;
-  int descriptor = -1;
+  // The open file: a descriptor, or on Windows a HANDLE; -1 when none.
+  std::intptr_t descriptor = -1;
   // The name asked for, and the temporary file's name (empty once it is gone); both relative to
   // the directory files go to, in the file system's encoding.
   char name[kNameCapacity] = {};
