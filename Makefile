@@ -67,5 +67,19 @@ uninstall:
 deb: release-build
 	@cd $(RELEASE) && cpack -G DEB
 
+# The Windows program, cross-built with mingw-w64: build-windows/quindle-apply.exe, and its tests,
+# run under wine.
+.PHONY: windows windows-test
+windows:
+	@bash tools/install-deps.sh windows
+	@cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain/mingw-w64.cmake \
+	  $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-windows
+
+windows-test:
+	@bash tools/install-deps.sh windows-test
+	@$(MAKE) --no-print-directory windows
+	@ctest --test-dir build-windows --output-on-failure -j 4
+
 clean:
-	rm -rf $(BUILD) $(RELEASE) build-asan build-release-gcc build-clang build-fuzz dist
+	rm -rf $(BUILD) $(RELEASE) build-asan build-release-gcc build-clang build-fuzz build-windows dist

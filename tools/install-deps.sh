@@ -3,7 +3,8 @@
 # needs, `test` (the default) also GoogleTest, tmux, the terminal descriptions the tests read,
 # mandoc for the manual page's lint, ansilove and apngasm for the README's pictures (`make
 # screenshots`) and OpenSSH's server and client (the SSH test starts its own sshd), `fuzz` also
-# clang and its libFuzzer runtime.
+# clang and its libFuzzer runtime, `windows` what the Windows build needs besides `run`'s
+# (mingw-w64's compiler and GoogleTest's sources), `windows-test` also wine and tmux to test it.
 set -euo pipefail
 
 mode=${1:-test}
@@ -12,7 +13,7 @@ have() { command -v "$1" >/dev/null 2>&1; }
 have cmake || need+=(cmake)
 have ninja || need+=(ninja-build)
 have g++ || need+=(g++)
-if [ "$mode" != run ]; then
+if [ "$mode" = test ] || [ "$mode" = fuzz ]; then
   have tmux || need+=(tmux)
   have infocmp || need+=(ncurses-bin)
   [ -f /usr/share/terminfo/k/kitty ] || need+=(ncurses-term)
@@ -29,15 +30,25 @@ if [ "$mode" = fuzz ]; then
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
     need+=(libclang-rt-dev)
 fi
+# Without what they only recommend (wine's would bring sound, 3D and fonts).
+lean=()
+if [ "$mode" = windows ] || [ "$mode" = windows-test ]; then
+  have x86_64-w64-mingw32-g++-posix || lean+=(g++-mingw-w64-x86-64-posix)
+  [ -f /usr/src/googletest/CMakeLists.txt ] || lean+=(googletest)
+fi
+if [ "$mode" = windows-test ]; then
+  have wine || lean+=(wine wine64)
+  have tmux || lean+=(tmux)
+fi
 
-[ ${#need[@]} -eq 0 ] && exit 0
+[ ${#need[@]} -eq 0 ] && [ ${#lean[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
-  echo "missing: ${need[*]}; install them as root (for example with sudo):" >&2
-  echo "  apt-get install ${need[*]}" >&2
+  echo "missing: ${need[*]} ${lean[*]}; install them as root (for example with sudo):" >&2
+  echo "  apt-get install ${need[*]} ${lean[*]}" >&2
   exit 1
 fi
 # apt's own progress goes to the terminal: the download and unpacking take a while.
-echo "installing ${need[*]} from Debian's packages" >&2
+echo "installing ${need[*]} ${lean[*]} from Debian's packages" >&2
 export DEBIAN_FRONTEND=noninteractive
 # The tests start sshd themselves, on loopback; the system's own SSH service stays off, as
 # Debian's sshd_not_to_be_run marker keeps it (remove the file to serve SSH on this machine).
@@ -47,4 +58,5 @@ if [[ " ${need[*]} " == *" openssh-server "* ]]; then
   echo "created /etc/ssh/sshd_not_to_be_run: the system's sshd is not started" >&2
 fi
 apt-get update >&2
-apt-get install -y "${need[@]}" >&2
+[ ${#need[@]} -eq 0 ] || apt-get install -y "${need[@]}" >&2
+[ ${#lean[@]} -eq 0 ] || apt-get install -y --no-install-recommends "${lean[@]}" >&2

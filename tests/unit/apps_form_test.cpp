@@ -4,8 +4,6 @@
 // (columns 25 to 62, text and a colour map) plus the end screen. Every test runs in a temporary
 // directory of its own, since each finished form saves its file.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "display/console.h"
 #include "display/cp437.h"
 #include "memory_backend.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -37,8 +36,13 @@ std::string Utf8(std::string_view cp437_text) {
   return out;
 }
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+// A file named in UTF-8, as the program names it on every system.
+std::filesystem::path Utf8Path(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string Read(const std::string& name) {
+  std::ifstream in(Utf8Path(name), std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -90,9 +94,7 @@ class FormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (ShortString& answer : Answers) answer.Clear();
-    char pattern[] = "/tmp/quindle-form-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = MakeTemporaryDirectory("quindle-form");
     old_dir = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     StartConsole(backend);
@@ -466,7 +468,7 @@ TEST_F(FormTest, TheMessageShowsTheNameTheFileReallyHas) {
       EXPECT_EQ(Window(run.frames[after_last].cells)[5], c.last_line);
     }
     EXPECT_EQ(Read(c.file).size(), c.bytes);
-    std::filesystem::remove(c.file);
+    std::filesystem::remove(Utf8Path(c.file));
     EXPECT_TRUE(std::filesystem::is_empty("."));
   }
 }

@@ -3,7 +3,6 @@
 // (the field being typed in included) as a partial application, whichever way it ends, and
 // nothing when nothing was typed or the application was saved whole.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "display/console.h"
 #include "display/text_file.h"
 #include "memory_backend.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -35,9 +35,7 @@ std::string Read(const std::string& path) {
 class InboxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quindle-inbox-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = MakeTemporaryDirectory("quindle-inbox").string();
     Restart();
   }
   void TearDown() override {

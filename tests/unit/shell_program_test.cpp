@@ -3,7 +3,6 @@
 // application run from the menu and back, and the exit sequence that leaves the exit picture on
 // the screen.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -16,6 +15,7 @@
 #include "shell/main_menu.h"
 #include "shell/pictures.h"
 #include "shell/program.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -174,8 +174,8 @@ TEST(ProgramRoad, TheFormsFinalKeyLeavesItsScanCodeForTheMenu) {
     int final_key;
     int highlighted;
   };
-  char dir[] = "/tmp/quindle-shell-XXXXXX";  // the form saves its file in the current directory
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  // The form saves its file in the current directory.
+  const auto dir = MakeTemporaryDirectory("quindle-shell");
   const auto old_dir = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   for (const Case& c : {Case{Ext(80), 3}, Case{Ext(72), 1}, Case{' ', 2}}) {

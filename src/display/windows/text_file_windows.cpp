@@ -1,0 +1,183 @@
+// The text files' file system on Windows: wide-character names (UTF-8 turned to UTF-16), files
+// created new with CreateFileW (always binary: the bytes are those written, as on Linux), flushed
+// with FlushFileBuffers, and named with MoveFileExW, which replaces the file of that name outside
+// an inbox and, inside one, fails when the name is taken, claiming a free name at once. Windows'
+// error codes become the numbers Linux gives for the same failures.
+#include <windows.h>
+
+#include <cstring>
+
+#include "display/text_file.h"
+#include "display/text_file_system.h"
+
+namespace file_system {
+
+namespace {
+
+// Linux's numbers for the failures Windows reports in its own codes.
+constexpr int kInputOutput = 5;
+constexpr int kAccessDenied = 13;
+constexpr int kTooManyFiles = 24;
+constexpr int kInvalid = 22;
+constexpr int kNotADirectory = 20;
+constexpr int kReadOnlyFileSystem = 30;
+
+constexpr std::size_t kWideCapacity = 2 * TextFile::kNameCapacity + 2;
+
+// The inbox, as the prefix of every name in it (ending in a separator); empty for the current
+// directory.
+wchar_t inbox[kWideCapacity] = {};
+std::size_t inbox_length = 0;
+
+int ErrorNumber(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+      return kNoEntry;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_NETWORK_ACCESS_DENIED:
+      return kAccessDenied;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return kExists;
+    case ERROR_DIRECTORY:
+      return kNotADirectory;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BUFFER_OVERFLOW:
+      return kNameTooLong;
+    case ERROR_INVALID_NAME:
+      return kInvalid;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_FILE_TOO_LARGE:
+      return kFullDisk;
+    case ERROR_WRITE_PROTECT:
+      return kReadOnlyFileSystem;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return kTooManyFiles;
+    case ERROR_INVALID_HANDLE:
+      return kBadFile;
+    default:
+      return kInputOutput;
+  }
+}
+
+int LastError() { return ErrorNumber(GetLastError()); }
+
+// `name` as UTF-16 after `prefix` (prefix_length characters) in `out`; false when it is not
+// UTF-8 or does not fit.
+bool Widen(const char* name, const wchar_t* prefix, std::size_t prefix_length, wchar_t* out) {
+  std::memcpy(out, prefix, prefix_length * sizeof(wchar_t));
+  const int length =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, out + prefix_length,
+                          static_cast<int>(kWideCapacity - prefix_length));
+  return length > 0;
+}
+
+// The name in the directory files go to.
+bool Path(const char* name, wchar_t* out) { return Widen(name, inbox, inbox_length, out); }
+
+HANDLE FileHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+int OpenInbox(const char* path) {
+  wchar_t directory[kWideCapacity];
+  if (!Widen(path, L"", 0, directory)) return kNameTooLong;
+  std::size_t length = wcslen(directory);
+  if (length == 0) return kNoEntry;
+  const DWORD attributes = GetFileAttributesW(directory);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return kNotADirectory;
+  if (directory[length - 1] != L'\\' && directory[length - 1] != L'/') {
+    if (length + 1 >= kWideCapacity - TextFile::kNameCapacity) return kNameTooLong;
+    directory[length++] = L'\\';
+    directory[length] = L'\0';
+  }
+  // Whether files can be made there only trying tells: a file that is gone when it is closed.
+  wchar_t probe[kWideCapacity];
+  if (!Widen(".quindle-apply-probe.tmp", directory, length, probe)) return kNameTooLong;
+  const HANDLE file = CreateFileW(probe, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return LastError();
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  std::memcpy(inbox, directory, (length + 1) * sizeof(wchar_t));
+  inbox_length = length;
+  return 0;
+}
+
+void CloseInbox() {
+  inbox[0] = L'\0';
+  inbox_length = 0;
+}
+
+bool IsDirectory(const char* name) {
+  wchar_t path[kWideCapacity];
+  if (!Path(name, path)) return false;
+  const DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int CreateNew(const char* name, bool, Handle& handle) {
+  wchar_t path[kWideCapacity];
+  if (!Path(name, path)) return kNameTooLong;
+  // CREATE_NEW fails on any entry of that name, a link included, so nothing is written through.
+  const HANDLE file =
+      CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  handle = reinterpret_cast<Handle>(file);
+  return 0;
+}
+
+int Write(Handle handle, const char* data, std::size_t size) {
+  while (size > 0) {
+    const DWORD chunk = size > (1u << 20) ? (1u << 20) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(FileHandle(handle), data, chunk, &written, nullptr)) return LastError();
+    if (written == 0) return kFullDisk;
+    data += written;
+    size -= written;
+  }
+  return 0;
+}
+
+int Flush(Handle handle) { return FlushFileBuffers(FileHandle(handle)) ? 0 : LastError(); }
+
+// Who may read a file is the inbox directory's access list, which its files take on.
+int SetInboxPermissions(Handle) { return 0; }
+
+int Close(Handle handle) { return CloseHandle(FileHandle(handle)) ? 0 : LastError(); }
+
+int Replace(const char* from, const char* to) {
+  wchar_t old_path[kWideCapacity];
+  wchar_t new_path[kWideCapacity];
+  if (!Path(from, old_path) || !Path(to, new_path)) return kNameTooLong;
+  return MoveFileExW(old_path, new_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : LastError();
+}
+
+int TakeIfFree(const char* from, const char* to) {
+  wchar_t old_path[kWideCapacity];
+  wchar_t new_path[kWideCapacity];
+  if (!Path(from, old_path) || !Path(to, new_path)) return kNameTooLong;
+  return MoveFileExW(old_path, new_path, MOVEFILE_WRITE_THROUGH) ? 0 : LastError();
+}
+
+void Remove(const char* name) {
+  wchar_t path[kWideCapacity];
+  if (Path(name, path)) DeleteFileW(path);
+}
+
+// MOVEFILE_WRITE_THROUGH has made the new name last already.
+void FlushDirectory(const char*) {}
+
+long ProcessNumber() { return static_cast<long>(GetCurrentProcessId()); }
+
+}  // namespace file_system

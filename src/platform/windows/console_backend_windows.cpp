@@ -1,0 +1,290 @@
+// The console backend on Windows: the console's screen drawn on standard output with escape
+// sequences by the terminal's renderer, keys from the console's key events, the clock, and the
+// ways out. As on a terminal, the picture stands at the top left of the window and the last one
+// stays there when the program ends; a window smaller than 80×25 shows a notice instead until it
+// is large enough again. This is the Windows build's StartTerminal (platform/terminal_backend.h).
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/colour_depth.h"
+#include "platform/renderer.h"
+#include "platform/report_text.h"
+#include "platform/terminal_backend.h"
+#include "platform/windows/console_modes.h"
+#include "platform/windows_key_events.h"
+
+namespace {
+
+constexpr std::string_view kNotice = "please make the terminal at least 80×25";
+constexpr std::string_view kNotAConsole = "quindle-apply needs a console\n";
+constexpr std::int64_t kSizeRecheckMs = 150;
+constexpr DWORD kMostRecords = 128;
+
+static_assert(windows_keys::kBreak == VK_CANCEL && windows_keys::kEscape == VK_ESCAPE &&
+              windows_keys::kAltKey == VK_MENU && windows_keys::kNumpad0 == VK_NUMPAD0 &&
+              windows_keys::kF1 == VK_F1 && windows_keys::kMinus == VK_OEM_MINUS &&
+              windows_keys::kEquals == VK_OEM_PLUS && windows_keys::kDelete == VK_DELETE);
+static_assert(windows_keys::kLeftAlt == LEFT_ALT_PRESSED &&
+              windows_keys::kRightCtrl == RIGHT_CTRL_PRESSED &&
+              windows_keys::kShift == SHIFT_PRESSED && windows_keys::kEnhanced == ENHANCED_KEY);
+
+// The program-wide state of the Windows backend.
+struct WindowsConsole {
+  ConsoleHandles handles;
+  Renderer renderer;
+  LARGE_INTEGER frequency{};
+  bool too_small = false;  // the notice is shown instead of the picture
+  int columns = 0;
+  int rows = 0;
+  // The screen last presented, drawn again after a resize.
+  bool have_screen = false;
+  TextMemory cells{};
+  Palette palette{};
+  int cursor_column = 1;
+  int cursor_row = 1;
+  std::int64_t size_recheck_ms = ConsoleBackend::kForever;  // when to read the size again
+  // The session's end from outside: the exit status, 0 while it goes on.
+  int end_status = 0;
+  bool gone = false;         // the output cannot be written to any more: nothing more is drawn
+  std::int64_t idle_ms = 0;  // no key for this long ends the session; 0 for never
+  std::int64_t last_key_ms = 0;
+};
+
+WindowsConsole console;
+
+void EndSession(int status) {
+  if (console.end_status == 0) console.end_status = status;
+}
+
+void Write(std::string_view bytes) {
+  if (console.gone) return;
+  if (!WriteAllTo(console.handles.output, bytes)) {
+    console.gone = true;
+    EndSession(kConsoleClosedStatus);
+  }
+}
+
+std::int64_t MonotonicMs() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  const std::int64_t ticks = now.QuadPart;
+  const std::int64_t per_second = console.frequency.QuadPart;
+  return ticks / per_second * 1000 + ticks % per_second * 1000 / per_second;
+}
+
+// The window's size in cells (not the buffer's, which holds the scrollback too).
+void WindowSize(int& columns, int& rows) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (console.handles.screen != INVALID_HANDLE_VALUE &&
+      GetConsoleScreenBufferInfo(console.handles.screen, &info)) {
+    columns = info.srWindow.Right - info.srWindow.Left + 1;
+    rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  }
+  if (columns <= 0 || rows <= 0) {
+    columns = 80;  // a console that does not say is taken to be large enough
+    rows = 25;
+  }
+}
+
+void DrawSavedScreen() {
+  if (!console.have_screen) return;
+  RenderScreen(console.renderer, ScreenView{console.cells, console.cursor_column,
+                                            console.cursor_row, console.palette});
+  Write(console.renderer.Frame());
+}
+
+// Reads the window's size; on a change, clears it and shows the picture or the notice anew.
+void CheckSize(bool force_repaint) {
+  int columns = 0;
+  int rows = 0;
+  WindowSize(columns, rows);
+  const bool changed = columns != console.columns || rows != console.rows;
+  if (!changed && !force_repaint) return;
+  console.columns = columns;
+  console.rows = rows;
+  console.too_small = columns < kScreenColumns || rows < kScreenRows;
+  console.renderer.terminal_columns = columns;
+  InvalidateRenderer(console.renderer);
+  Write("\x1b[0m\x1b[H\x1b[2J");
+  if (console.too_small)
+    Write(kNotice);
+  else
+    DrawSavedScreen();
+}
+
+// Writes UTF-8 text to standard error: as UTF-16 to a console, whatever its code page, and
+// as it is to a file or a pipe.
+void WriteError(std::string_view text) {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode;
+  if (!GetConsoleMode(error, &mode)) {
+    WriteAllTo(error, text);
+    return;
+  }
+  wchar_t wide[1024];
+  while (!text.empty()) {
+    // Whole characters only: a chunk never ends inside one.
+    std::size_t take = std::min<std::size_t>(text.size(), 512);
+    while (take < text.size() && take > 0 && (static_cast<Byte>(text[take]) & 0xC0) == 0x80) --take;
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(take), wide,
+                                           static_cast<int>(std::size(wide)));
+    DWORD written;
+    if (length > 0) WriteConsoleW(error, wide, static_cast<DWORD>(length), &written, nullptr);
+    text.remove_prefix(take);
+  }
+}
+
+// Writes CP437 text with 13,10 line ends as UTF-8 with \n line ends to standard error.
+void WriteErrorCp437(std::string_view text) {
+  char buffer[1024];
+  std::size_t from = 0;
+  while (from < text.size())
+    WriteError({buffer, Cp437ToUtf8Lines(text, from, buffer, sizeof buffer)});
+}
+
+// Takes the records waiting in the console's input: key events become keys, a size event has
+// the size read again.
+void ReadRecords(KeyQueue& keys) {
+  DWORD waiting = 0;
+  if (!GetNumberOfConsoleInputEvents(console.handles.input, &waiting)) {
+    console.gone = true;
+    return EndSession(kConsoleClosedStatus);
+  }
+  if (waiting == 0) return;
+  INPUT_RECORD records[kMostRecords];
+  DWORD count = 0;
+  if (!ReadConsoleInputW(console.handles.input, records, std::min(waiting, kMostRecords), &count))
+    return EndSession(kConsoleClosedStatus);
+  for (DWORD i = 0; i < count; ++i) {
+    const INPUT_RECORD& record = records[i];
+    if (record.EventType == KEY_EVENT) {
+      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+      console.last_key_ms = MonotonicMs();
+      PushConsoleKeyEvent({key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
+                           static_cast<char16_t>(key.uChar.UnicodeChar),
+                           static_cast<std::uint32_t>(key.dwControlKeyState)},
+                          keys);
+    } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      CheckSize(false);
+      // The window can still be settling: look once more a little later.
+      console.size_recheck_ms = MonotonicMs() + kSizeRecheckMs;
+    }
+  }
+}
+
+// One round of waiting, in every state: until `deadline_ms`, input records or a control event.
+// Key events go into `keys`; the size is read again when it is due; the idle time and the end of
+// the session are checked.
+void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
+  const std::int64_t idle_deadline =
+      console.idle_ms > 0 ? console.last_key_ms + console.idle_ms : ConsoleBackend::kForever;
+  const std::int64_t wait =
+      std::min({deadline_ms, console.size_recheck_ms, idle_deadline}) - MonotonicMs();
+  const DWORD timeout = wait > 60000 ? 60000 : static_cast<DWORD>(wait < 0 ? 0 : wait);
+  const HANDLE handles[2] = {console.handles.input, ConsoleWakeEvent()};
+  const DWORD ready = WaitForMultipleObjects(2, handles, FALSE, timeout);
+  if (ready == WAIT_OBJECT_0) ReadRecords(keys);
+  if (ready == WAIT_FAILED) {
+    console.gone = true;
+    EndSession(kConsoleClosedStatus);
+  }
+  if (TakeBreakRequest()) keys.Break();
+  if (const int status = ConsoleEndStatus()) EndSession(status);
+  const std::int64_t now = MonotonicMs();
+  if (now >= console.size_recheck_ms) {
+    console.size_recheck_ms = ConsoleBackend::kForever;
+    CheckSize(false);
+  }
+  if (now >= idle_deadline) EndSession(kIdleTimeoutStatus);
+  if (console.end_status != 0) keys.end_status = console.end_status;
+}
+
+// Behind the notice the program waits: nothing runs unseen, and keys typed meanwhile are kept
+// for when the picture is back. Ctrl-C and the end of the session still end the program at once.
+void WaitUntilLargeEnough(KeyQueue& keys) {
+  while (console.too_small && !keys.break_pending && keys.end_status == 0)
+    WaitForInput(keys, ConsoleBackend::kForever);
+}
+
+class WindowsConsoleBackend final : public ConsoleBackend {
+ public:
+  void Present(const ScreenView& screen, KeyQueue& keys) override {
+    console.cells = screen.cells;
+    console.palette = screen.palette;
+    console.cursor_column = screen.cursor_column;
+    console.cursor_row = screen.cursor_row;
+    console.have_screen = true;
+    CheckSize(false);
+    if (console.too_small) WaitUntilLargeEnough(keys);
+    if (!console.too_small) DrawSavedScreen();
+    if (console.end_status != 0) keys.end_status = console.end_status;
+  }
+
+  void Input(KeyQueue& keys, std::int64_t deadline_ms) override {
+    const int keys_before = keys.size();
+    const bool break_before = keys.break_pending;
+    const auto arrived = [&] {
+      return keys.size() != keys_before || keys.break_pending != break_before ||
+             keys.end_status != 0;
+    };
+    for (;;) {
+      if (console.too_small) WaitUntilLargeEnough(keys);
+      if (arrived()) return;
+      WaitForInput(keys, deadline_ms);
+      if (arrived() || MonotonicMs() >= deadline_ms) return;
+    }
+  }
+
+  std::int64_t Now() override { return MonotonicMs(); }
+
+  void Bell() override { Write("\a"); }
+
+  [[noreturn]] void Exit(int code, std::string_view report, std::string_view appendix) override {
+    // A report starts on a fresh line below the picture, so the picture stays whole; the
+    // prompt under the notice starts on a line of its own.
+    if (console.too_small)
+      Write("\r\n");
+    else if (!report.empty())
+      Write("\x1b[0m\x1b[25;1H\r\n");
+    RestoreConsole();
+    if (!report.empty()) {
+      WriteError(report);
+      WriteError("\n");
+      WriteErrorCp437(appendix);
+    }
+    ExitProcess(static_cast<UINT>(code));
+  }
+};
+
+WindowsConsoleBackend backend;
+
+}  // namespace
+
+ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
+  console.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
+  QueryPerformanceFrequency(&console.frequency);
+  InstallConsoleHandlers();
+  if (!TakeConsole(console.handles)) {
+    WriteError(kNotAConsole);
+    ExitProcess(1);
+  }
+  ColourDepth depth = ChooseColourDepth(CurrentEnvironment());
+  // The Windows console's own colours cannot be programmed with the Linux console's sequences.
+  if (depth == ColourDepth::kLinuxPalette) depth = ColourDepth::kTrueColour;
+  console.renderer.depth = depth;
+  console.last_key_ms = MonotonicMs();
+  // The user's earlier output goes up into the scrollback: as many line feeds as the window has
+  // rows scroll everything down to the cursor's line off the screen.
+  int columns = 0;
+  int rows = 0;
+  WindowSize(columns, rows);
+  char line_feeds[256];
+  std::memset(line_feeds, '\n', sizeof line_feeds);
+  for (int left = rows; left > 0; left -= static_cast<int>(sizeof line_feeds))
+    Write({line_feeds, std::min(sizeof line_feeds, static_cast<std::size_t>(left))});
+  Write("\x1b[H\x1b[0m");
+  CheckSize(true);
+  return backend;
+}

@@ -1,0 +1,46 @@
+// The Windows console's settings and the ways out: the input and output modes, the code pages,
+// the cursor and the colours kept as found and given back; the control handler that turns
+// Ctrl-C, Ctrl-Break and the closing of the window into what the main loop acts on; the timer
+// period the waits need. The counterpart of terminal_modes.h.
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+
+// The exit status when the window is closed or the user logs off: that of a terminal's hang-up.
+inline constexpr int kConsoleClosedStatus = 129;
+
+struct ConsoleHandles {
+  HANDLE input = INVALID_HANDLE_VALUE;   // the console's input (standard input)
+  HANDLE output = INVALID_HANDLE_VALUE;  // standard output: the console, or a pipe
+  bool output_is_console = false;
+  HANDLE screen = INVALID_HANDLE_VALUE;  // the console's screen buffer, whose size is read
+};
+
+// Keeps the console's settings and takes it over: key events one by one with the window's size
+// events, Ctrl-C as a key; output in UTF-8 with escape sequences and no carriage return added to
+// a line feed; the timer at 1 ms. False, with nothing changed, when standard input is not a
+// console, standard output neither a console nor a pipe, or the console takes no escape
+// sequences (before Windows 10).
+bool TakeConsole(ConsoleHandles& handles);
+
+// Writes the restore sequence (SGR 0, cursor shown, synchronized output ended), drops the keys
+// not read, and gives back every setting TakeConsole changed. Runs once; later calls do nothing.
+// Safe in the crash handlers.
+void RestoreConsole();
+
+// Installs the console control handler and the crash handlers, which restore the console before
+// the program ends.
+void InstallConsoleHandlers();
+
+// An event that is set when the control handler has noted something for the main loop.
+HANDLE ConsoleWakeEvent();
+// True once for each Ctrl-C or Ctrl-Break the control handler was given.
+bool TakeBreakRequest();
+// kConsoleClosedStatus once the window is closing (or the user logs off, or the system shuts
+// down), 0 before. The handler then waits for the main flow to end the program.
+int ConsoleEndStatus();
+
+// Writes all of `bytes` to a file, pipe or console handle; false when it fails.
+bool WriteAllTo(HANDLE handle, std::string_view bytes);
