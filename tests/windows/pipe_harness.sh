@@ -4,15 +4,22 @@
 # but the program's output into a pipe reaches the terminal untouched, while its keys still come
 # from wine's console on the terminal: so the output goes through cat, with the terminal's output
 # processing off, so that a line feed arrives as the program wrote it, as a Windows console that
-# takes escape sequences would show it. The exit status is the program's.
+# takes escape sequences would show it. What the program writes on stderr (only ever as it ends)
+# follows once the output is through and the terminal's settings are back, as it would on the
+# console. The exit status is the program's.
 #
 #   pipe_harness.sh PREFIX PROGRAM.exe [ARGUMENTS...]
 set -uo pipefail
 
 here=$(dirname "$(realpath "$0")")
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
 settings=$(stty -g)
 stty -opost
-bash "$here/wine_run.sh" "$@" | cat
+# Wine leaves the terminal's signal keys on and turns SIGINT into the program's Ctrl-C: cat
+# must not die of it.
+bash "$here/wine_run.sh" "$@" 2>"$errors" | (trap '' INT QUIT && exec cat)
 status=${PIPESTATUS[0]}
 stty "$settings"
+cat "$errors" >&2
 exit "$status"
