@@ -28,8 +28,9 @@ add_custom_target(
   VERBATIM)
 
 # The tests' own release: `make release` into a tree inside this one, then the packed archive
-# unpacked and run as a user would (tests/release/package_test.sh). Not in the release tree itself.
-if(NOT QUINDLE_STATIC AND NOT QUINDLE_SANITIZE AND NOT QUINDLE_FUZZ)
+# unpacked and run as a user would (tests/release/package_test.sh). Not in the release tree itself,
+# nor in the Windows build.
+if(NOT QUINDLE_STATIC AND NOT QUINDLE_SANITIZE AND NOT QUINDLE_FUZZ AND NOT WIN32)
   set(test_release ${CMAKE_BINARY_DIR}/release)
   add_test(NAME release.pack
            COMMAND make --no-print-directory -C ${CMAKE_SOURCE_DIR} release RELEASE=${test_release}

@@ -24,6 +24,8 @@ set(linux_only_unit_tests
     # mounts a small tmpfs and uses POSIX permissions; the same file layouts are compared byte
     # for byte under wine by the end-to-end forms test, and the names by apps_file_name_test
     apps_file_test
+    # checks the code page table against glibc's iconv
+    display_cp437_test
     # fork, signals, links, FIFOs and file modes; display_text_file_windows_test is its Windows
     # counterpart
     display_text_file_test
