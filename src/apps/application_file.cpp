@@ -172,20 +172,51 @@ ShortString TakenName(const ShortString& name, const TextFile& file) {
   return ShortString(std::string_view(taken, length));
 }
 
-// The abbreviation as part of a file name: a '/' becomes '_'.
+// A character no file name may hold on one of the systems the program runs on: '/' anywhere,
+// and on Windows also '\', ':' (which names a stream of the file), '*', '?', '"', '<', '>', '|'
+// and the control codes. Each becomes '_' on every system, so that an application has the same
+// name wherever it is saved.
+constexpr bool UnsafeInFileName(Byte c) {
+  constexpr std::string_view kUnsafe = "/\\:*?\"<>|";
+  return c < 32 || c == 127 || kUnsafe.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// The abbreviation as part of a file name: an unsafe character becomes '_'.
 ShortString NamePrefix(ApplicationKind kind) {
   ShortString name;
   if (kind == kDistro) return ShortString(std::string_view("distro"));
   const ShortString& abbreviation = Answers[kAbbreviationSlot];
   for (std::size_t i = 0; i < abbreviation.size(); ++i)
-    name.Append(abbreviation[i] == '/' ? Byte{'_'} : abbreviation[i]);
+    name.Append(UnsafeInFileName(abbreviation[i]) ? Byte{'_'} : abbreviation[i]);
   for (char c : std::string_view(kind == kArtist ? "-art" : "-coder"))
     name.Append(static_cast<Byte>(c));
   return name;
 }
 
+// True when Windows takes `name` for one of its devices: its part before the first '.', blanks at
+// its end left out, is CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM or LPT and a digit 1 to 9 or
+// '²' (the one superscript digit CP437 has), in any case.
+bool NamesADevice(const ShortString& name) {
+  std::string_view base = name.view().substr(0, name.view().find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  if (base.size() < 3 || base.size() > 7) return false;
+  char upper[8] = {};
+  for (std::size_t i = 0; i < base.size(); ++i)
+    upper[i] = base[i] >= 'a' && base[i] <= 'z' ? static_cast<char>(base[i] - 'a' + 'A') : base[i];
+  const std::string_view word(upper, base.size());
+  if (word == "CON" || word == "PRN" || word == "AUX" || word == "NUL" || word == "CONIN$" ||
+      word == "CONOUT$")
+    return true;
+  const auto last = static_cast<Byte>(word.back());
+  return word.size() == 4 && (word.starts_with("COM") || word.starts_with("LPT")) &&
+         ((last >= '1' && last <= '9') || last == 0xFD);
+}
+
+// The name with its extension; a name Windows would take for a device gets a '_' in front, on
+// every system too.
 ShortString WithExtension(ShortString name) {
   for (char c : std::string_view(".app")) name.Append(static_cast<Byte>(c));
+  if (NamesADevice(name)) name.Insert(0, '_');
   return name;
 }
 
