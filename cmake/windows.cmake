@@ -26,8 +26,8 @@ set(linux_only_unit_tests
     apps_file_test
     # checks the code page table against glibc's iconv
     display_cp437_test
-    # fork, signals, links, FIFOs and file modes; display_text_file_windows_test is its Windows
-    # counterpart
+    # fork, signals, links, FIFOs and file modes; tests/windows/display_text_file_windows_test is
+    # its Windows counterpart
     display_text_file_test
     # reads the key sequences of terminal types from the terminfo database
     platform_terminfo_keys_test
@@ -40,7 +40,9 @@ if(EXISTS ${googletest_sources}/CMakeLists.txt)
   foreach(library gtest gtest_main gmock)
     target_compile_options(${library} PRIVATE -w)  # its code, not ours: no warnings as errors
   endforeach()
-  file(GLOB unit_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*_test.cpp)
+  # tests/windows/AREA_*_test.cpp: unit tests of the Windows build alone.
+  file(GLOB unit_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*_test.cpp
+       ${CMAKE_SOURCE_DIR}/tests/windows/*_test.cpp)
   foreach(test_source ${unit_tests})
     get_filename_component(test_name ${test_source} NAME_WE)
     if(test_name IN_LIST linux_only_unit_tests)
