@@ -14,12 +14,11 @@ set -uo pipefail
 here=$(dirname "$(realpath "$0")")
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
-settings=$(stty -g)
-stty -opost
+settings=$(stty -g 2>/dev/null) && stty -opost # (no terminal: the program says it needs one)
 # Wine leaves the terminal's signal keys on and turns SIGINT into the program's Ctrl-C: cat
 # must not die of it.
 bash "$here/wine_run.sh" "$@" 2>"$errors" | (trap '' INT QUIT && exec cat)
 status=${PIPESTATUS[0]}
-stty "$settings"
+[ -z "$settings" ] || stty "$settings"
 cat "$errors" >&2
 exit "$status"

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The Windows program with an inbox, under wine: an inbox it cannot use, or no console, is one
+# line on stderr and status 1 before the console is touched; a taken name gives way to the next
+# free one and the message names it; a session ended by Ctrl-C or by the idle timeout in the
+# middle of a form leaves what was typed as a partial application. (The window's close, the
+# Windows way of a hang-up, cannot be made under wine: a terminal that hangs up ends wine.)
+source "$(dirname "$0")/../e2e/terminal_lib.sh" "$1"
+
+mkdir "$WORK/inbox"
+touch "$WORK/plain-file"
+while IFS='|' read -r pattern args; do
+  # shellcheck disable=SC2086
+  "$PROGRAM" $args >"$WORK/out" 2>"$WORK/err" </dev/null && got=0 || got=$?
+  [ "$got" = 1 ] || fail "quindle-apply.exe $args: status $got, not 1"
+  [ "$(wc -l <"$WORK/err")" = 1 ] && grep -q -- "$pattern" "$WORK/err" ||
+    fail "quindle-apply.exe $args: stderr is not one line naming '$pattern': $(cat "$WORK/err")"
+done <<EOF
+$WORK/missing: No such file or directory|--inbox $WORK/missing
+$WORK/plain-file: Not a directory|--inbox $WORK/plain-file
+needs a console|--inbox $WORK/inbox
+EOF
+
+# Answers the form's first fields: the handle, then part of the real name.
+begin_form() {
+  wait_for_menu
+  t send-keys -t e2e Down Enter
+  wait_for "handle -"
+  t send-keys -t e2e -l "left early"
+  t send-keys -t e2e Enter
+  wait_for "real name -"
+  t send-keys -t e2e -l "half typ"
+  sleep 0.3
+}
+
+# A taken name: the next free one, named in the message; the earlier file stays as it was.
+printf 'an earlier application\r\n' >"$WORK/inbox/zz-art.app"
+PROGRAM_ARGS="--inbox $WORK/inbox" start_program 80 25
+wait_for_menu
+t send-keys -t e2e Enter
+wait_for "handle -"
+for answer in "second zz" "" "" "" "zz" "" "" "" "" "" "" "" "" ""; do
+  [ -n "$answer" ] && t send-keys -t e2e -l "$answer"
+  t send-keys -t e2e Enter
+  sleep 0.05
+done
+wait_for "app saved as zz-art_0002.app"
+[ "$(cat "$WORK/inbox/zz-art.app")" = $'an earlier application\r' ] || fail "zz-art.app was changed"
+grep -q "handle ........... second zz" "$WORK/inbox/zz-art_0002.app" || fail "zz-art_0002.app"
+t send-keys -t e2e x
+sleep 1
+t send-keys -t e2e Escape
+[ "$(wait_status 10)" = 0 ] || fail "Escape on the menu did not end with 0"
+
+# Ended in the middle of a form: by Ctrl-C, and by the idle timeout.
+for way in ctrl-c:255 idle:124; do
+  name=${way%%:*}
+  expected=${way##*:}
+  rm -rf "$WORK/inbox" && mkdir "$WORK/inbox"
+  PROGRAM_ARGS="--inbox $WORK/inbox --idle-timeout 3" start_program 80 25
+  begin_form
+  [ "$name" = ctrl-c ] && t send-keys -t e2e C-c
+  status=$(wait_status 10)
+  [ "$status" = "$expected" ] || fail "$name: status $status, not $expected"
+  expect_settings_restored
+  [ "$(ls -A "$WORK/inbox")" = "-coder-partial.app" ] ||
+    fail "$name: the inbox holds '$(ls -A "$WORK/inbox")'"
+  partial=$(iconv -f CP437 -t UTF-8 "$WORK/inbox/-coder-partial.app")
+  grep -q "│ handle ........... left early" <<<"$partial" || fail "$name: the handle was lost"
+  grep -q "│ real name ........ half typ" <<<"$partial" || fail "$name: the field typed in was lost"
+  [ "$(grep -c . <<<"$partial")" = 17 ] || fail "$name: the partial file is not 17 lines"
+done
+echo PASS
