@@ -29,6 +29,8 @@ set(linux_only_unit_tests
     # fork, signals, links, FIFOs and file modes; tests/windows/display_text_file_windows_test is
     # its Windows counterpart
     display_text_file_test
+    # the POSIX terminal backend's input loop, on a scripted terminal
+    platform_terminal_input_test
     # reads the key sequences of terminal types from the terminfo database
     platform_terminfo_keys_test
     # runs the picture tool, which is a program of the build machine

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/colour_depth.h"
@@ -17,9 +18,11 @@
 
 namespace {
 
-constexpr std::string_view kNotice = "please make the terminal at least 80×25";
 constexpr std::string_view kNotAConsole = "quindle-apply needs a console\n";
 constexpr std::int64_t kSizeRecheckMs = 150;
+// DOS's blinking underline cursor while the program runs; the restore sequence gives the
+// console's own back.
+constexpr std::string_view kProgramModes = "\x1b[3 q";
 constexpr DWORD kMostRecords = 128;
 
 static_assert(windows_keys::kBreak == VK_CANCEL && windows_keys::kEscape == VK_ESCAPE &&
@@ -95,6 +98,15 @@ void DrawSavedScreen() {
   Write(console.renderer.Frame());
 }
 
+// The notice for a window too small names its size and the size needed, as on a terminal.
+void WriteNotice() {
+  char notice[96];
+  const int size =
+      std::snprintf(notice, sizeof notice, "%d×%d now; quindle-apply needs at least %d×%d",
+                    console.columns, console.rows, kScreenColumns, kScreenRows);
+  if (size > 0) Write({notice, std::min(sizeof notice - 1, static_cast<std::size_t>(size))});
+}
+
 // Reads the window's size; on a change, clears it and shows the picture or the notice anew.
 void CheckSize(bool force_repaint) {
   int columns = 0;
@@ -109,7 +121,7 @@ void CheckSize(bool force_repaint) {
   InvalidateRenderer(console.renderer);
   Write("\x1b[0m\x1b[H\x1b[2J");
   if (console.too_small)
-    Write(kNotice);
+    WriteNotice();
   else
     DrawSavedScreen();
 }
@@ -243,11 +255,15 @@ class WindowsConsoleBackend final : public ConsoleBackend {
 
   [[noreturn]] void Exit(int code, std::string_view report, std::string_view appendix) override {
     // A report starts on a fresh line below the picture, so the picture stays whole; the
-    // prompt under the notice starts on a line of its own.
+    // prompt under the notice starts on a line of its own. Otherwise the line the cursor is on
+    // ends, as DOS's shell ended it before its prompt: after the exit picture the prompt comes
+    // below the credits.
     if (console.too_small)
       Write("\r\n");
     else if (!report.empty())
       Write("\x1b[0m\x1b[25;1H\r\n");
+    else
+      Write("\x1b[0m\r\n");
     RestoreConsole();
     if (!report.empty()) {
       WriteError(report);
@@ -285,6 +301,7 @@ ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
   for (int left = rows; left > 0; left -= static_cast<int>(sizeof line_feeds))
     Write({line_feeds, std::min(sizeof line_feeds, static_cast<std::size_t>(left))});
   Write("\x1b[H\x1b[0m");
+  Write(kProgramModes);
   CheckSize(true);
   return backend;
 }

@@ -31,7 +31,7 @@ std::atomic<bool> break_requested{false};
 std::atomic<int> end_status{0};
 HANDLE wake_event = nullptr;
 
-constexpr std::string_view kRestore = "\x1b[0m\x1b[?25h\x1b[?2026l";
+constexpr std::string_view kRestore = "\x1b[0m\x1b[?25h\x1b[?2026l\x1b[0 q";
 constexpr DWORD kOutputModes = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT |
                                ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
 

@@ -25,9 +25,9 @@ struct ConsoleHandles {
 // sequences (before Windows 10).
 bool TakeConsole(ConsoleHandles& handles);
 
-// Writes the restore sequence (SGR 0, cursor shown, synchronized output ended), drops the keys
-// not read, and gives back every setting TakeConsole changed. Runs once; later calls do nothing.
-// Safe in the crash handlers.
+// Writes the restore sequence (SGR 0, cursor shown in the console's own shape, synchronized
+// output ended), drops the keys not read, and gives back every setting TakeConsole changed. Runs
+// once; later calls do nothing. Safe in the crash handlers.
 void RestoreConsole();
 
 // Installs the console control handler and the crash handlers, which restore the console before
