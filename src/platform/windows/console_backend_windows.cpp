@@ -25,13 +25,19 @@ constexpr std::int64_t kSizeRecheckMs = 150;
 constexpr std::string_view kProgramModes = "\x1b[3 q";
 constexpr DWORD kMostRecords = 128;
 
-static_assert(windows_keys::kBreak == VK_CANCEL && windows_keys::kEscape == VK_ESCAPE &&
-              windows_keys::kAltKey == VK_MENU && windows_keys::kNumpad0 == VK_NUMPAD0 &&
-              windows_keys::kF1 == VK_F1 && windows_keys::kMinus == VK_OEM_MINUS &&
-              windows_keys::kEquals == VK_OEM_PLUS && windows_keys::kDelete == VK_DELETE);
-static_assert(windows_keys::kLeftAlt == LEFT_ALT_PRESSED &&
-              windows_keys::kRightCtrl == RIGHT_CTRL_PRESSED &&
-              windows_keys::kShift == SHIFT_PRESSED && windows_keys::kEnhanced == ENHANCED_KEY);
+// The key event codes spelt out in windows_key_events.h are Windows' own.
+namespace vk = windows_keys;
+static_assert(vk::kBreak == VK_CANCEL && vk::kBackspace == VK_BACK && vk::kTab == VK_TAB &&
+              vk::kEnter == VK_RETURN && vk::kShiftKey == VK_SHIFT &&
+              vk::kControlKey == VK_CONTROL && vk::kAltKey == VK_MENU && vk::kEscape == VK_ESCAPE &&
+              vk::kSpace == VK_SPACE && vk::kPageUp == VK_PRIOR && vk::kPageDown == VK_NEXT &&
+              vk::kEnd == VK_END && vk::kHome == VK_HOME && vk::kLeft == VK_LEFT &&
+              vk::kUp == VK_UP && vk::kRight == VK_RIGHT && vk::kDown == VK_DOWN &&
+              vk::kInsert == VK_INSERT && vk::kDelete == VK_DELETE && vk::kNumpad0 == VK_NUMPAD0 &&
+              vk::kF1 == VK_F1 && vk::kEquals == VK_OEM_PLUS && vk::kMinus == VK_OEM_MINUS);
+static_assert(vk::kRightAlt == RIGHT_ALT_PRESSED && vk::kLeftAlt == LEFT_ALT_PRESSED &&
+              vk::kRightCtrl == RIGHT_CTRL_PRESSED && vk::kLeftCtrl == LEFT_CTRL_PRESSED &&
+              vk::kShift == SHIFT_PRESSED && vk::kEnhanced == ENHANCED_KEY);
 
 // The program-wide state of the Windows backend.
 struct WindowsConsole {
