@@ -63,10 +63,13 @@ else()
 endif()
 
 # The end-to-end tests, on the program under wine in tmux through the pipe harness
-# (tests/windows/pipe_harness.sh), given to them as the program to start. Left out: the tests of
-# the POSIX terminal (its modes, signals, resizing, colours from TERM, a stdin that is not a
-# terminal; wine's console sends no resize events) and the inbox test, which is about POSIX
-# permissions and signals; tests/windows/ holds a Windows one.
+# (tests/windows/pipe_harness.sh), given to them as the program to start. Left out: those of the
+# POSIX terminal (its modes and colours from TERM, signals, a stdin that is not a terminal,
+# resizing, of which wine's console sends no events, and keys typed ahead, which reach wine's
+# console through the terminal's line settings, where a Windows console keeps the keys
+# themselves); the paste test (a paste comes to a Windows console as typed keys); the inbox test,
+# which is about POSIX permissions and signals (tests/windows/ holds a Windows one); and those of
+# the Linux release, its manual page, the screenshots and the SSH deployment.
 set(wine_program ${CMAKE_BINARY_DIR}/quindle-apply-wine)
 file(
   GENERATE
@@ -75,8 +78,14 @@ file(
 ${CMAKE_BINARY_DIR}/wine $<TARGET_FILE:quindle-apply> \"$@\"\n"
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                    WORLD_EXECUTE)
-set(wine_e2e_tests menu_exit_test application_forms_test animation_round_trip_test
-                   terminal_break_test application_save_failure_test)
+set(wine_e2e_tests
+    menu_exit_test
+    application_forms_test
+    animation_round_trip_test
+    application_save_failure_test
+    terminal_break_test
+    terminal_exit_line_test
+    terminal_typed_ahead_escape_test)
 foreach(test_name ${wine_e2e_tests})
   add_test(NAME e2e.${test_name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/${test_name}.sh
                                          ${wine_program})
