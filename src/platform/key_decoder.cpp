@@ -500,6 +500,7 @@ void FeedEscape(KeyDecoder& d, Byte b, KeyQueue& keys) {
     d.string_escape = false;
     d.string_empty = b == 'P';
     d.string_is_dcs = b == 'P';
+    d.string_is_osc = b == ']';
     d.string_length = 0;
     return;
   }
@@ -543,19 +544,30 @@ void FeedSequence(KeyDecoder& d, Byte b, KeyQueue& keys) {
   Abandon(d, b, keys);
 }
 
-// A string has ended with ST or BEL: a DCS that answers a status query is noted.
+// An OSC 4 reply, "4;n;rgb:...", tells a palette entry's colour.
+bool IsPaletteReply(std::string_view text) {
+  if (!text.starts_with("4;")) return false;
+  std::size_t digits_end = 2;
+  while (digits_end < text.size() && text[digits_end] >= '0' && text[digits_end] <= '9')
+    ++digits_end;
+  return digits_end > 2 && text.substr(digits_end).starts_with(";rgb:");
+}
+
+// A string has ended with ST or BEL: a DCS that answers a status query is noted, and an OSC that
+// answers the palette query.
 void EndString(KeyDecoder& d) {
   d.state = KeyDecoder::State::kGround;
-  if (!d.string_is_dcs || d.string_length > KeyDecoder::kMaxStatusText) return;
+  if (d.string_length > KeyDecoder::kMaxStatusText) return;
   const std::string_view text(d.string_text, static_cast<std::size_t>(d.string_length));
-  if (!text.starts_with("1$r")) return;
+  if (d.string_is_osc && IsPaletteReply(text)) d.palette_reply = true;
+  if (!d.string_is_dcs || !text.starts_with("1$r")) return;
   d.status_reply = true;
   d.status_length = 0;
   for (char c : text.substr(3)) d.status_text[d.status_length++] = c;
 }
 
-// Inside a string: everything up to BEL or ST is dropped, but for the text of a short DCS; CAN
-// and SUB cancel it, and an ESC that is not ST starts what follows.
+// Inside a string: everything up to BEL or ST is dropped, but for the text of a short DCS or
+// OSC; CAN and SUB cancel it, and an ESC that is not ST starts what follows.
 void FeedString(KeyDecoder& d, Byte b, KeyQueue& keys) {
   if (d.string_escape) {
     d.string_escape = false;
@@ -579,7 +591,8 @@ void FeedString(KeyDecoder& d, Byte b, KeyQueue& keys) {
     EndString(d);
   } else if (b == 0x18 || b == 0x1A) {
     d.state = KeyDecoder::State::kGround;
-  } else if (d.string_is_dcs && d.string_length <= KeyDecoder::kMaxStatusText) {
+  } else if ((d.string_is_dcs || d.string_is_osc) &&
+             d.string_length <= KeyDecoder::kMaxStatusText) {
     if (d.string_length < KeyDecoder::kMaxStatusText)
       d.string_text[d.string_length] = static_cast<char>(b);
     ++d.string_length;

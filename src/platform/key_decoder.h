@@ -52,9 +52,11 @@ struct KeyDecoder {
   char32_t utf8_minimum = 0;   // the smallest code point of this length (overlong forms are bad)
   bool string_escape = false;  // an ESC inside a string: ST if a backslash follows
   bool string_empty = false;   // only ESC P read: Alt-P if nothing follows in time
-  // A DCS string's text while it is short enough to be the answer to a status query (DECRQSS).
+  // A DCS or OSC string's text while it is short enough to be the answer to a status query
+  // (DECRQSS) or to a palette query (OSC 4).
   static constexpr int kMaxStatusText = 48;
   bool string_is_dcs = false;
+  bool string_is_osc = false;
   int string_length = 0;  // above kMaxStatusText when too long
   char string_text[kMaxStatusText] = {};
   int mouse_remaining = 0;
@@ -63,6 +65,7 @@ struct KeyDecoder {
   // Replies the terminal sent to the backend's queries.
   bool keyboard_protocol_reply = false;  // CSI ? flags u: the kitty keyboard protocol is there
   bool device_attributes_reply = false;  // CSI ? ... c (DA1)
+  bool palette_reply = false;            // OSC 4 ; n ; rgb:... ST: a palette entry's colour
   // DCS 1 $ r ... ST, a valid status query's answer: what follows "1$r", e.g. "0;38:2::1:2:3m".
   // Set when one arrived; the backend clears it once read.
   bool status_reply = false;

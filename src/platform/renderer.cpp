@@ -172,18 +172,24 @@ void MoveTo(FrameWriter& w, int column, int row) {
   r.row = row;
 }
 
+// The depth the cells are drawn at: in palette mode the 16 indexed colours.
+ColourDepth CellDepth(const Renderer& r) {
+  return r.palette_mode && r.depth != ColourDepth::kLinuxPalette ? ColourDepth::k16 : r.depth;
+}
+
 void SetColours(FrameWriter& w, bool set_foreground, std::uint32_t foreground, bool set_background,
                 std::uint32_t background) {
   if (!set_foreground && !set_background) return;
+  const ColourDepth depth = CellDepth(w.r);
   w.Text("\x1b[");
   // The Linux console takes 90-97 as bold and 30-37, and the bold stays under a later 30-37:
   // a dark foreground after a bright (or unknown) one ends the bold first.
-  if (w.r.depth == ColourDepth::kLinuxPalette && set_foreground && foreground < 8 &&
+  if (depth == ColourDepth::kLinuxPalette && set_foreground && foreground < 8 &&
       (w.r.foreground == Renderer::kUnknown || w.r.foreground >= 8))
     w.Text("22;");
-  if (set_foreground) w.p += AppendColourParams(w.r.depth, foreground, false, w.p);
+  if (set_foreground) w.p += AppendColourParams(depth, foreground, false, w.p);
   if (set_foreground && set_background) w.Text(";");
-  if (set_background) w.p += AppendColourParams(w.r.depth, background, true, w.p);
+  if (set_background) w.p += AppendColourParams(depth, background, true, w.p);
   w.Text("m");
   if (set_foreground) w.r.foreground = foreground;
   if (set_background) w.r.background = background;
@@ -279,20 +285,20 @@ void RenderScreen(Renderer& r, const ScreenView& screen) {
   std::uint32_t foreground[16];
   std::uint32_t background[8];
   std::uint32_t rgb[16];
+  const bool indexed = r.depth == ColourDepth::kLinuxPalette || r.palette_mode;
   for (int c = 0; c < 16; ++c) {
     const std::size_t reg = kTextColourRegister[static_cast<std::size_t>(c)];
     const Byte* v = &screen.palette[3 * reg];
     rgb[c] = ColourCode(ColourDepth::kTrueColour, v[0], v[1], v[2]);
-    foreground[c] = r.depth == ColourDepth::kLinuxPalette ? kVgaToAnsi[c]
-                                                          : ColourCode(r.depth, v[0], v[1], v[2]);
+    foreground[c] = indexed ? kVgaToAnsi[c] : ColourCode(r.depth, v[0], v[1], v[2]);
     if (c < 8) background[c] = foreground[c];
   }
 
   r.out_start = kBeginSync.size();
   FrameWriter w{r, r.out.data() + r.out_start};
+  constexpr char kHex[] = "0123456789abcdef";
   if (r.depth == ColourDepth::kLinuxPalette) {
     // ESC ] P n rrggbb: one hex digit for the colour, six for its value, no terminator.
-    constexpr char kHex[] = "0123456789abcdef";
     for (int c = 0; c < 16; ++c) {
       std::uint32_t& shown = r.shown_palette[kVgaToAnsi[c]];
       if (shown == rgb[c]) continue;
@@ -301,6 +307,25 @@ void RenderScreen(Renderer& r, const ScreenView& screen) {
       *w.p++ = kHex[kVgaToAnsi[c]];
       for (int shift = 20; shift >= 0; shift -= 4) *w.p++ = kHex[(rgb[c] >> shift) & 0xF];
     }
+  } else if (r.palette_mode) {
+    // OSC 4 ; n ; rgb:rr/gg/bb ; n ; rgb:... ST: every entry that changed, in one sequence.
+    bool open = false;
+    for (int n = 0; n < 16; ++n) {
+      const int c = kVgaToAnsi[n];  // the mapping is its own inverse
+      std::uint32_t& shown = r.shown_palette[static_cast<std::size_t>(n)];
+      if (shown == rgb[c]) continue;
+      shown = rgb[c];
+      w.Text(open ? ";" : "\x1b]4;");
+      open = true;
+      w.p += AppendNumber(n, w.p);
+      w.Text(";rgb:");
+      for (int shift = 16; shift >= 0; shift -= 8) {
+        *w.p++ = kHex[(rgb[c] >> (shift + 4)) & 0xF];
+        *w.p++ = kHex[(rgb[c] >> shift) & 0xF];
+        if (shift > 0) *w.p++ = '/';
+      }
+    }
+    if (open) w.Text("\x1b\\");
   }
   for (int i = 0; i < kScreenCells; ++i) {
     const Cell& cell = screen.cells[static_cast<std::size_t>(i)];

@@ -32,6 +32,11 @@ struct Renderer {
   };
 
   ColourDepth depth = ColourDepth::kTrueColour;
+  // Palette mode, on a terminal that lets its palette be set: cells name the 16 indexed colours
+  // and the terminal's palette entries 0 to 15 are set (OSC 4) to the colour block's text
+  // colours, so a fade step sends the entries that changed and no cells. `depth` still says what
+  // the terminal shows in direct colour, for the picture drawn when the palette is given back.
+  bool palette_mode = false;
   // More than 80 columns: writing column 80 leaves the cursor at column 81; with exactly 80 it
   // stays at 80 with a wrap pending, and its column counts as unknown.
   int terminal_columns = 80;
@@ -41,7 +46,7 @@ struct Renderer {
   int row = 0;
   std::uint32_t foreground = kUnknown;  // the current SGR colours
   std::uint32_t background = kUnknown;
-  // kLinuxPalette: the 0xRRGGBB each of the terminal's 16 colours was set to.
+  // kLinuxPalette and palette mode: the 0xRRGGBB each of the terminal's 16 colours was set to.
   std::array<std::uint32_t, 16> shown_palette;
 
   // The frame last rendered.
@@ -60,7 +65,8 @@ void RenderScreen(Renderer& r, const ScreenView& screen);
 
 // The colour a 6-bit RGB triple is shown as at a depth: 0xRRGGBB for truecolour, an xterm
 // colour number (16-255) for 256 colours, an ANSI colour number (0-15) for 16. (With
-// kLinuxPalette a text colour is always its own ANSI colour; the palette carries the RGB.)
+// kLinuxPalette and in palette mode a text colour is always its own ANSI colour; the palette
+// carries the RGB.)
 std::uint32_t ColourCode(ColourDepth depth, Byte red6, Byte green6, Byte blue6);
 
 // The SGR parameters that set a colour code as foreground or background ("38;2;170;0;0").

@@ -10,158 +10,11 @@
 
 #include "display/cp437.h"
 #include "memory_backend.h"
+#include "model_terminal.h"
+#include "platform/palette_mode.h"
 #include "platform/renderer.h"
 
 namespace {
-
-// A model terminal: as many columns as asked and 25 rows.
-struct ModelTerminal {
-  struct ModelCell {
-    char32_t glyph = U'?';
-    std::string foreground = "default";
-    std::string background = "default";
-  };
-  explicit ModelTerminal(int columns_) : columns(columns_), cells(25 * columns_) {}
-  int columns;
-  std::vector<ModelCell> cells;
-  int column = 1;
-  int row = 1;
-  bool wrap_pending = false;
-  std::string foreground = "default";
-  std::string background = "default";
-  std::vector<std::string> errors;
-
-  void Play(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-      const auto c = static_cast<unsigned char>(bytes[i]);
-      if (c == 0x1B) {
-        i = Escape(bytes, i);
-        continue;
-      }
-      ++i;
-      if (c == '\r') {
-        column = 1;
-        wrap_pending = false;
-      } else if (c == '\n') {
-        if (row == 25) errors.push_back("line feed on the last row scrolls");
-        row = std::min(row + 1, 25);
-      } else if (c == '\b') {
-        if (wrap_pending) errors.push_back("backspace with a wrap pending");
-        column = std::max(column - 1, 1);
-      } else if (c < 0x20) {
-        errors.push_back("control byte " + std::to_string(c));
-      } else {
-        char32_t glyph = c;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        glyph = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        for (; extra > 0 && i < bytes.size(); --extra, ++i)
-          glyph = (glyph << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
-        Print(glyph);
-      }
-    }
-  }
-
-  void Print(char32_t glyph) {
-    if (wrap_pending) {
-      errors.push_back("a character wraps to the next line");
-      column = 1;
-      row = std::min(row + 1, 25);
-      wrap_pending = false;
-    }
-    if (column > columns) {
-      errors.push_back("a character beyond the last column");
-      return;
-    }
-    ModelCell& cell = cells[static_cast<std::size_t>((row - 1) * columns + column - 1)];
-    cell = ModelCell{glyph, foreground, background};
-    if (column == columns)
-      wrap_pending = true;
-    else
-      ++column;
-  }
-
-  std::size_t Escape(std::string_view bytes, std::size_t i) {
-    if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
-      errors.push_back("an escape that is not CSI");
-      return i + 2;
-    }
-    std::size_t j = i + 2;
-    std::string params;
-    while (j < bytes.size() && (bytes[j] < 0x40 || bytes[j] > 0x7E)) params += bytes[j++];
-    const char final = j < bytes.size() ? bytes[j] : '?';
-    std::vector<int> n;
-    std::string field;
-    for (char ch : params + ";") {
-      if (ch == ';') {
-        n.push_back(field.empty() ? -1 : std::stoi(field));
-        field.clear();
-      } else if (ch >= '0' && ch <= '9') {
-        field += ch;
-      }
-    }
-    auto arg = [&](std::size_t k, int fallback) {
-      return k < n.size() && n[k] > 0 ? n[k] : fallback;
-    };
-    if (params.starts_with("?2026")) return j + 1;
-    wrap_pending = false;
-    switch (final) {
-      case 'H':
-        row = arg(0, 1);
-        column = arg(1, 1);
-        break;
-      case 'A':
-        row -= arg(0, 1);
-        break;
-      case 'B':
-        row += arg(0, 1);
-        break;
-      case 'C':
-        column += arg(0, 1);
-        break;
-      case 'D':
-        column -= arg(0, 1);
-        break;
-      case 'G':
-        column = arg(0, 1);
-        break;
-      case 'd':
-        row = arg(0, 1);
-        break;
-      case 'm':
-        Sgr(n);
-        break;
-      default:
-        errors.push_back("CSI " + params + final);
-    }
-    if (row < 1 || row > 25 || column < 1 || column > columns)
-      errors.push_back("cursor off the screen at CSI " + params + final);
-    return j + 1;
-  }
-
-  void Sgr(const std::vector<int>& n) {
-    for (std::size_t k = 0; k < n.size(); ++k) {
-      const int p = n[k];
-      if (p == 38 || p == 48) {
-        std::string& target = p == 38 ? foreground : background;
-        if (n[k + 1] == 2) {
-          target = "rgb(" + std::to_string(n[k + 2]) + "," + std::to_string(n[k + 3]) + "," +
-                   std::to_string(n[k + 4]) + ")";
-          k += 4;
-        } else {
-          target = "256:" + std::to_string(n[k + 2]);
-          k += 2;
-        }
-      } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) {
-        foreground = "ansi:" + std::to_string(p >= 90 ? p - 82 : p - 30);
-      } else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) {
-        background = "ansi:" + std::to_string(p >= 100 ? p - 92 : p - 40);
-      } else {
-        errors.push_back("SGR " + std::to_string(p));
-      }
-    }
-  }
-};
 
 std::string Rgb(const Palette& palette, int text_colour) {
   const std::size_t reg = kTextColourRegister[static_cast<std::size_t>(text_colour)];
@@ -177,7 +30,7 @@ std::string Differences(const ModelTerminal& t, const TextMemory& cells, const P
   for (int row = 1; row <= 25; ++row) {
     std::string shown, wanted, colours;
     for (int column = 1; column <= 80; ++column) {
-      const auto& m = t.cells[static_cast<std::size_t>((row - 1) * t.columns + column - 1)];
+      const ModelTerminal::ModelCell& m = t.At(column, row);
       const Cell& c = cells[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
       char utf8[4];
       shown += std::string(utf8, cp437::ToUtf8(static_cast<Byte>(cp437::FromUnicode(m.glyph) < 0
@@ -189,10 +42,12 @@ std::string Differences(const ModelTerminal& t, const TextMemory& cells, const P
       const char32_t expected_glyph = c.character == 0 ? U' ' : cp437::kToUnicode[c.character];
       const std::string fg = Rgb(palette, c.attribute & 0x0F);
       const std::string bg = Rgb(palette, (c.attribute >> 4) & 7);
+      const std::string shown_fg = t.Shown(m.foreground);
+      const std::string shown_bg = t.Shown(m.background);
       if (colours.empty() &&
-          (m.glyph != expected_glyph || m.background != bg || (!blank && m.foreground != fg)))
-        colours = " first at column " + std::to_string(column) + ": shown " + m.foreground +
-                  " on " + m.background + ", wanted " + fg + " on " + bg;
+          (m.glyph != expected_glyph || shown_bg != bg || (!blank && shown_fg != fg)))
+        colours = " first at column " + std::to_string(column) + ": shown " + shown_fg + " on " +
+                  shown_bg + ", wanted " + fg + " on " + bg;
     }
     if (!colours.empty())
       out += "row " + std::to_string(row) + ": " + shown + " | " + wanted + colours + "\n";
@@ -201,7 +56,7 @@ std::string Differences(const ModelTerminal& t, const TextMemory& cells, const P
 }
 
 struct Rig {
-  explicit Rig(int columns) : terminal(columns) {
+  explicit Rig(int columns) : terminal(columns, true) {
     renderer.terminal_columns = columns;
     InvalidateRenderer(renderer);
   }
@@ -236,42 +91,156 @@ void Put(TextMemory& cells, int column, int row, std::string_view text, Byte att
   }
 }
 
-// Random screens, palette steps and cursor places, one after another, in a terminal of exactly
-// 80 columns (a wrap is pending after column 80) and in a wider one.
-TEST(Renderer, TheModelTerminalShowsEveryScreenOfARandomRun) {
-  for (int columns : {80, 100}) {
-    std::mt19937 random(columns);
-    Rig rig(columns);
-    TextMemory cells = BlankScreen();
-    Palette palette = VgaTextModePalette();
-    for (int step = 0; step < 300; ++step) {
-      const int kind = static_cast<int>(random() % 4);
-      if (kind == 0) {  // a few cells
-        for (int k = static_cast<int>(random() % 12); k > 0; --k)
-          cells[random() % cells.size()] =
-              Cell{static_cast<Byte>(random()), static_cast<Byte>(random())};
-      } else if (kind == 1) {  // a run of text along a row, some at the right margin
-        const int row = static_cast<int>(random() % 25) + 1;
-        const int column = static_cast<int>(random() % 80) + 1;
-        const Byte attribute = static_cast<Byte>(random());
-        for (int c = column; c <= std::min(80, column + static_cast<int>(random() % 30)); ++c)
-          cells[static_cast<std::size_t>((row - 1) * 80 + c - 1)] =
-              Cell{static_cast<Byte>('a' + random() % 26), attribute};
-      } else if (kind == 2) {  // a fade step
-        for (Byte& v : palette) v = v > 0 ? static_cast<Byte>(v - 1) : 0;
-        if (step % 50 == 0) palette = VgaTextModePalette();
-      } else {  // a whole new picture
-        for (Cell& cell : cells)
-          cell = Cell{static_cast<Byte>(random()),
-                      static_cast<Byte>(random() % 3 == 0 ? random() : 0x07)};
-      }
-      const int column = static_cast<int>(random() % 80) + 1;
-      const int row = static_cast<int>(random() % 25) + 1;
-      rig.Present(cells, palette, column, row);
-      ExpectShows(rig, cells, palette, column, row,
-                  std::to_string(columns) + " columns, step " + std::to_string(step));
-      if (HasFailure()) return;
+// The cells of the model's 80×25 whose background, or foreground where a glyph shows, is one of
+// the 16 indexed colours: they change with the palette entries.
+int CellsInIndexedColour(const ModelTerminal& t) {
+  int count = 0;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const ModelTerminal::ModelCell& m = t.At(column, row);
+      const bool blank = m.glyph == U' ' || m.glyph == U'\u00A0';
+      if (m.background.starts_with("ansi:") || (!blank && m.foreground.starts_with("ansi:")))
+        ++count;
     }
+  }
+  return count;
+}
+
+// Random screens, palette steps and cursor places, one after another, in a terminal of exactly
+// 80 columns (a wrap is pending after column 80) and in a wider one. In palette mode, as on a
+// real terminal, the first frames go out in direct colour, palette mode starts with the
+// terminal's answer, and over truecolour it ends as the program does: the screen drawn once
+// more, then the entries given back.
+TEST(Renderer, TheModelTerminalShowsEveryScreenOfARandomRun) {
+  struct Mode {
+    std::string name;
+    ColourDepth depth;
+    int palette_from, palette_until;  // the steps palette mode is on for, or -1
+  };
+  const std::vector<Mode> modes = {
+      {"truecolour", ColourDepth::kTrueColour, -1, -1},
+      {"palette mode, then truecolour", ColourDepth::kTrueColour, 20, 250},
+      {"palette mode in 16 colours", ColourDepth::k16, 0, 300},
+  };
+  for (const Mode& mode : modes) {
+    for (int columns : {80, 100}) {
+      std::mt19937 random(columns);
+      Rig rig(columns);
+      rig.renderer.depth = mode.depth;
+      TextMemory cells = BlankScreen();
+      Palette palette = VgaTextModePalette();
+      for (int step = 0; step < 300; ++step) {
+        const int kind = static_cast<int>(random() % 4);
+        if (kind == 0) {  // a few cells
+          for (int k = static_cast<int>(random() % 12); k > 0; --k)
+            cells[random() % cells.size()] =
+                Cell{static_cast<Byte>(random()), static_cast<Byte>(random())};
+        } else if (kind == 1) {  // a run of text along a row, some at the right margin
+          const int row = static_cast<int>(random() % 25) + 1;
+          const int column = static_cast<int>(random() % 80) + 1;
+          const Byte attribute = static_cast<Byte>(random());
+          for (int c = column; c <= std::min(80, column + static_cast<int>(random() % 30)); ++c)
+            cells[static_cast<std::size_t>((row - 1) * 80 + c - 1)] =
+                Cell{static_cast<Byte>('a' + random() % 26), attribute};
+        } else if (kind == 2) {  // a fade step
+          for (Byte& v : palette) v = v > 0 ? static_cast<Byte>(v - 1) : 0;
+          if (step % 50 == 0) palette = VgaTextModePalette();
+        } else {  // a whole new picture
+          for (Cell& cell : cells)
+            cell = Cell{static_cast<Byte>(random()),
+                        static_cast<Byte>(random() % 3 == 0 ? random() : 0x07)};
+        }
+        if (step == mode.palette_from) StartPaletteMode(rig.renderer);
+        const bool given_back = step == mode.palette_until;
+        if (given_back) {
+          EXPECT_TRUE(EndPaletteMode(rig.renderer));
+        }
+        const int column = static_cast<int>(random() % 80) + 1;
+        const int row = static_cast<int>(random() % 25) + 1;
+        rig.Present(cells, palette, column, row);
+        if (given_back) rig.terminal.Play(kPaletteReset);
+        const std::string what =
+            mode.name + ", " + std::to_string(columns) + " columns, step " + std::to_string(step);
+        ExpectShows(rig, cells, palette, column, row, what);
+        const bool in_palette_mode = step >= mode.palette_from && step < mode.palette_until;
+        EXPECT_EQ(CellsInIndexedColour(rig.terminal), in_palette_mode ? kScreenCells : 0) << what;
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// In palette mode the first frame sets the 16 entries to the VGA colours, brown too, in one OSC
+// 4 sequence, and a cell names its ANSI colour: yellow on blue is 93 on 44.
+TEST(Renderer, PaletteModeSetsTheSixteenEntriesAndDrawsIndexedCells) {
+  Renderer renderer;
+  InvalidateRenderer(renderer);
+  StartPaletteMode(renderer);
+  TextMemory cells = BlankScreen();
+  Put(cells, 1, 1, "ab", 0x1E);
+  const Palette palette = VgaTextModePalette();
+  RenderScreen(renderer, ScreenView{cells, 3, 1, palette});
+  const std::string frame(renderer.Frame());
+  EXPECT_TRUE(frame.starts_with(
+      "\x1b[?2026h"
+      "\x1b]4;0;rgb:00/00/00;1;rgb:aa/00/00;2;rgb:00/aa/00;3;rgb:aa/55/00;4;rgb:00/00/aa;"
+      "5;rgb:aa/00/aa;6;rgb:00/aa/aa;7;rgb:aa/aa/aa;8;rgb:55/55/55;9;rgb:ff/55/55;"
+      "10;rgb:55/ff/55;11;rgb:ff/ff/55;12;rgb:55/55/ff;13;rgb:ff/55/ff;14;rgb:55/ff/ff;"
+      "15;rgb:ff/ff/ff\x1b\\"))
+      << frame.substr(0, 300);
+  EXPECT_NE(frame.find("\x1b[93;44mab"), std::string::npos);
+}
+
+// A fade step in palette mode: only the entries whose colour changed, in one sequence, and no
+// cell; a step that changes no text colour (register 6 is not one) sends nothing.
+TEST(Renderer, AFadeStepInPaletteModeSendsOnlyTheChangedEntries) {
+  Rig rig(80);
+  StartPaletteMode(rig.renderer);
+  TextMemory cells = BlankScreen();
+  Put(cells, 10, 5, "quindle", 0x0C);
+  Put(cells, 10, 6, "apply", 0x47);
+  Palette palette = VgaTextModePalette();
+  rig.Present(cells, palette, 1, 1);
+  for (std::size_t reg : {4u, 60u}) {  // red and light red, ANSI 1 and 9, to half
+    for (std::size_t k = 0; k < 3; ++k) palette[3 * reg + k] /= 2;
+  }
+  rig.Present(cells, palette, 1, 1);
+  EXPECT_EQ(std::string(rig.renderer.Frame()), "\x1b]4;1;rgb:55/00/00;9;rgb:7d/28/28\x1b\\");
+  ExpectShows(rig, cells, palette, 1, 1, "after the step");
+  palette[3 * 6] = 0;
+  EXPECT_EQ(rig.Present(cells, palette, 1, 1), 0u);
+}
+
+// The way out: where the terminal has direct colour, the screen is drawn once more in it, so
+// giving the entries back changes nothing on it; with only 16 colours the cells stay indexed.
+TEST(Renderer, LeavingPaletteModeDrawsTheScreenInDirectColourWhereThereIsOne) {
+  struct Case {
+    ColourDepth depth;
+    bool drawn_again;
+    std::string colour_prefix;  // how every cell's colours are named afterwards
+  };
+  const std::vector<Case> cases = {
+      {ColourDepth::kTrueColour, true, "rgb("},
+      {ColourDepth::k256, true, "256:"},
+      {ColourDepth::k16, false, "ansi:"},
+  };
+  for (const Case& c : cases) {
+    Rig rig(80);
+    rig.renderer.depth = c.depth;
+    StartPaletteMode(rig.renderer);
+    TextMemory cells = BlankScreen(0x1F);
+    Put(cells, 1, 1, "exit", 0x4E);
+    const Palette palette = VgaTextModePalette();
+    rig.Present(cells, palette, 1, 2);
+    EXPECT_EQ(EndPaletteMode(rig.renderer), c.drawn_again);
+    rig.Present(cells, palette, 1, 2);
+    rig.terminal.Play(kPaletteReset);
+    EXPECT_EQ(rig.terminal.palette, (std::array<std::string, 16>{}));
+    int named = 0;
+    for (const ModelTerminal::ModelCell& m : rig.terminal.cells)
+      named += m.background.starts_with(c.colour_prefix) ? 1 : 0;
+    EXPECT_EQ(named, kScreenCells) << static_cast<int>(c.depth);
+    EXPECT_EQ(rig.terminal.errors, std::vector<std::string>{});
   }
 }
 

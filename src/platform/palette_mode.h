@@ -1,0 +1,49 @@
+// Palette mode: on a terminal that lets a program set its palette, the cells are drawn in the 16
+// indexed colours and the colour block reaches the screen through the terminal's palette entries
+// 0 to 15, which the renderer sets with OSC 4. A fade step is then the few entries that changed,
+// not the screen, the whole screen changes colour at once as on the VGA, and every colour is the
+// VGA's exactly, in a terminal of 16 colours too.
+//
+// Detection: with the start-up queries goes an OSC 4 query for one entry, before the Device
+// Attributes query. A terminal that can set its palette tells the entry (xterm, VTE, kitty,
+// foot, WezTerm, ...); every terminal answers DA1, in order, so a DA1 reply with no palette reply
+// before it means no palette mode (tmux 3.3 answers no OSC 4 query). Nothing waits for the
+// replies: the input loop decodes them as they come, the first frames go out in direct colour,
+// and the frame after the reply starts palette mode, drawing every cell again.
+//
+// Giving the palette back: OSC 104 for the 16 entries set, which returns them to the terminal's
+// own settings, as a new shell would find them (the same thing `tput init` or OSC 104 typed by
+// hand does after a SIGKILL). It is one constant sequence, ready for the signal handlers, and
+// it touches no entry the program did not set. Before it, on the program's own ways out, the
+// screen that stays is drawn once more in direct colour, so it keeps its colours after the reset.
+#pragma once
+
+#include <string_view>
+
+#include "platform/key_decoder.h"
+#include "platform/renderer.h"
+
+// The query for entry 0, sent with the start-up queries.
+inline constexpr std::string_view kPaletteQuery = "\x1b]4;0;?\x1b\\";
+
+// Gives entries 0 to 15 back to the terminal's own colours. (With no entries listed, OSC 104
+// would reset all 256, and st ignores that form.)
+inline constexpr std::string_view kPaletteReset =
+    "\x1b]104;0;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15\x1b\\";
+
+enum class PaletteAnswer {
+  kNotYet,    // neither the palette reply nor the device attributes have come
+  kAnswered,  // the terminal told the palette entry: palette mode
+  kNone,      // the device attributes came without it: direct colour
+};
+
+// What the replies the decoder has noted so far say.
+PaletteAnswer PaletteAnswerSoFar(const KeyDecoder& decoder);
+
+// Palette mode on: the next frame sets the 16 entries and draws every cell in indexed colours.
+void StartPaletteMode(Renderer& renderer);
+
+// Palette mode off, before the palette is given back. True when the terminal has direct colour
+// (truecolour or 256 colours): the renderer is then set to draw the whole screen once more in
+// it. False for 16 colours, where the cells stay as they are.
+bool EndPaletteMode(Renderer& renderer);

@@ -1,0 +1,78 @@
+// Palette mode's detection: the replies to the start-up queries, as terminals send them, fed
+// through the key decoder; what they say about the palette, and that none of them is a key.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/palette_mode.h"
+#include "platform_decoder_support.h"
+
+namespace {
+
+const char* Name(PaletteAnswer answer) {
+  switch (answer) {
+    case PaletteAnswer::kNotYet:
+      return "not yet";
+    case PaletteAnswer::kAnswered:
+      return "answered";
+    case PaletteAnswer::kNone:
+      return "none";
+  }
+  return "?";
+}
+
+TEST(PaletteMode, DetectedFromTheRepliesToTheStartUpQueries) {
+  struct Case {
+    std::string what;
+    std::string replies;
+    PaletteAnswer answer;
+    std::vector<int> keys;
+  };
+  const std::vector<Case> cases = {
+      {"xterm: the entry in 16 bits, ST as asked",
+       "\x1b]4;0;rgb:0000/0000/0000\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+       PaletteAnswer::kAnswered,
+       {}},
+      {"kitty: its keyboard protocol, the entry in 8 bits",
+       "\x1b[?1u\x1b]4;0;rgb:00/00/00\x1b\\\x1b[?62;c",
+       PaletteAnswer::kAnswered,
+       {}},
+      {"ended by BEL", "\x1b]4;0;rgb:0000/0000/0000\a\x1b[?62;22c", PaletteAnswer::kAnswered, {}},
+      {"the entry before the device attributes",
+       "\x1b]4;0;rgb:0000/0000/0000\x1b\\",
+       PaletteAnswer::kAnswered,
+       {}},
+      {"tmux 3.3: the device attributes alone", "\x1b[?1;2c", PaletteAnswer::kNone, {}},
+      {"nothing yet", "", PaletteAnswer::kNotYet, {}},
+      {"only the keyboard protocol so far", "\x1b[?1u", PaletteAnswer::kNotYet, {}},
+      {"another colour's reply",
+       "\x1b]11;rgb:0000/0000/0000\x1b\\\x1b[?62c",
+       PaletteAnswer::kNone,
+       {}},
+      {"the query itself, echoed", "\x1b]4;0;?\x1b\\\x1b[?62c", PaletteAnswer::kNone, {}},
+      {"a reset, not a reply", "\x1b]104;0\x1b\\\x1b[?62c", PaletteAnswer::kNone, {}},
+      {"no entry number", "\x1b]4;;rgb:00/00/00\x1b\\\x1b[?62c", PaletteAnswer::kNone, {}},
+      {"cancelled by CAN", "\x1b]4;0;rgb:0000/0000/0000\x18\x1b[?62c", PaletteAnswer::kNone, {}},
+      {"a DCS string that looks like it",
+       "\x1bP4;0;rgb:00/00/00\x1b\\\x1b[?62c",
+       PaletteAnswer::kNone,
+       {}},
+      {"Escape typed just before the reply",
+       "\x1b\x1b]4;0;rgb:0000/0000/0000\x1b\\\x1b[?62c",
+       PaletteAnswer::kAnswered,
+       {27}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    KeyQueue keys;
+    DecodeBytes(decoder, reinterpret_cast<const Byte*>(c.replies.data()), c.replies.size(), 0,
+                keys);
+    DecodeTime(decoder, 1000, keys);
+    EXPECT_STREQ(Name(PaletteAnswerSoFar(decoder)), Name(c.answer))
+        << c.what << ": " << ShowBytes(c.replies);
+    EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys(c.keys)) << c.what;
+  }
+}
+
+}  // namespace
