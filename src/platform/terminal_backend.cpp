@@ -20,6 +20,7 @@
 
 #include "platform/colour_depth.h"
 #include "platform/key_decoder.h"
+#include "platform/palette_mode.h"
 #include "platform/renderer.h"
 #include "platform/report_text.h"
 #include "platform/terminal_modes.h"
@@ -38,6 +39,7 @@ constexpr std::int64_t kSizeRecheckMs = 150;
 struct TerminalState {
   Renderer renderer;
   KeyDecoder decoder;
+  PaletteAnswer palette_answer = PaletteAnswer::kNotYet;  // what the replies say of the palette
   bool keyboard_protocol = false;  // the terminal answered the kitty protocol query
   bool too_small = false;          // the notice is shown instead of the picture
   int columns = 0;
@@ -162,6 +164,13 @@ void Decode(const Byte* bytes, std::size_t count, KeyQueue& keys) {
     Write("\x1b[>1u");
     SetKeyboardProtocolPushed(true);
   }
+  if (terminal.palette_answer == PaletteAnswer::kNotYet) {
+    terminal.palette_answer = PaletteAnswerSoFar(terminal.decoder);
+    if (terminal.palette_answer == PaletteAnswer::kAnswered) {
+      SetPaletteReset(PaletteReset::kPaletteEntries);
+      StartPaletteMode(terminal.renderer);
+    }
+  }
 }
 
 // Writes CP437 text with 13,10 line ends as UTF-8 with \n line ends.
@@ -241,7 +250,6 @@ class TerminalBackend final : public ConsoleBackend {
     terminal.cursor_column = screen.cursor_column;
     terminal.cursor_row = screen.cursor_row;
     terminal.have_screen = true;
-    CheckSize(false);
     if (terminal.too_small) WaitUntilLargeEnough(keys);
     if (!terminal.too_small) DrawSavedScreen();
     if (terminal.end_status != 0) keys.end_status = terminal.end_status;
@@ -272,6 +280,10 @@ class TerminalBackend final : public ConsoleBackend {
   void Bell() override { Write("\a"); }
 
   [[noreturn]] void Exit(int code, std::string_view report, std::string_view appendix) override {
+    // In palette mode the picture that stays is drawn once more in direct colour first, so the
+    // palette's reset leaves it as it is.
+    if (InForeground() && !terminal.too_small && EndPaletteMode(terminal.renderer))
+      DrawSavedScreen();
     // A report starts on a fresh line below the picture, so the picture stays whole; the shell's
     // prompt under the notice starts on a line of its own. Otherwise the line the cursor is on
     // ends, as DOS's shell ended it before its prompt: after the exit picture the prompt comes
@@ -359,12 +371,16 @@ void StartOn(const TerminalIo& io, long idle_timeout_seconds,
   std::memset(line_feeds, '\n', sizeof line_feeds);
   for (int left = rows; left > 0; left -= static_cast<int>(sizeof line_feeds))
     Write({line_feeds, std::min(sizeof line_feeds, static_cast<std::size_t>(left))});
-  // Ask how a 24-bit colour is kept, for the kitty keyboard protocol's flags, then for the
-  // device attributes, which every terminal answers; the decoder notes the replies. Nothing
-  // waits for them: an answer that changes the colour depth repaints when it comes.
+  // Ask how a 24-bit colour is kept, for the kitty keyboard protocol's flags, for one palette
+  // entry (palette_mode.h; not on the Linux console, whose palette is programmed its own way),
+  // then for the device attributes, which every terminal answers; the decoder notes the replies.
+  // Nothing waits for them: an answer that changes the colour depth or starts palette mode
+  // repaints when it comes.
   Write("\x1b[H\x1b[0m");
   Write(ColourQuery(environment));
-  Write("\x1b[?u\x1b[c");
+  Write("\x1b[?u");
+  if (terminal.renderer.depth != ColourDepth::kLinuxPalette) Write(kPaletteQuery);
+  Write("\x1b[c");
   Write(ProgramModes());
   CheckSize(true);
 }
@@ -390,7 +406,9 @@ ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
   std::setlocale(LC_CTYPE, "");
   const TerminalEnvironment environment = CurrentEnvironment();
   terminal.renderer.depth = ChooseColourDepth(environment);
-  SetPaletteProgrammed(terminal.renderer.depth == ColourDepth::kLinuxPalette);
+  SetPaletteReset(terminal.renderer.depth == ColourDepth::kLinuxPalette
+                      ? PaletteReset::kLinuxConsole
+                      : PaletteReset::kNone);
   InstallSignalHandlers();
   if (!EnterRawMode()) {
     WriteAll(STDERR_FILENO, kNotATerminal);

@@ -9,7 +9,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "platform/palette_mode.h"
 
 namespace {
 
@@ -18,7 +21,7 @@ volatile sig_atomic_t modes_saved = 0;
 volatile sig_atomic_t keyboard_pushed = 0;
 int wake_pipe[2] = {-1, -1};
 
-volatile sig_atomic_t palette_programmed = 0;
+volatile sig_atomic_t palette_reset = static_cast<int>(PaletteReset::kNone);
 volatile sig_atomic_t termination_signal = 0;  // the first SIGTERM, SIGHUP, SIGINT or SIGQUIT
 
 // If the program has not ended this long after a termination signal, SIGALRM ends it (its
@@ -44,7 +47,7 @@ constexpr std::string_view kRestore =
     "\x1b[?1036r"
     "\x1b[0 q";
 constexpr std::string_view kPopKeyboard = "\x1b[<u";
-constexpr std::string_view kResetPalette = "\x1b]R";
+constexpr std::string_view kResetLinuxPalette = "\x1b]R";
 
 constexpr char kWakeResize = 'w';
 constexpr char kWakeContinue = 'c';
@@ -146,10 +149,16 @@ void RestoreTerminal() {
   // stopped; touching it now would only stop the process again (SIGTTOU) inside the handler.
   if (!InForeground()) return;
   char restore[128];
-  static_assert(kRestore.size() + kPopKeyboard.size() + kResetPalette.size() <= sizeof restore);
+  static_assert(kRestore.size() + kPopKeyboard.size() +
+                    std::max(kResetLinuxPalette.size(), kPaletteReset.size()) <=
+                sizeof restore);
   std::size_t size = 0;
-  for (std::string_view part : {kRestore, keyboard_pushed ? kPopKeyboard : std::string_view(),
-                                palette_programmed ? kResetPalette : std::string_view()}) {
+  const std::string_view palette =
+      palette_reset == static_cast<int>(PaletteReset::kLinuxConsole)     ? kResetLinuxPalette
+      : palette_reset == static_cast<int>(PaletteReset::kPaletteEntries) ? kPaletteReset
+                                                                         : std::string_view();
+  for (std::string_view part :
+       {kRestore, keyboard_pushed ? kPopKeyboard : std::string_view(), palette}) {
     for (char c : part) restore[size++] = c;
   }
   [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restore, size);
@@ -161,7 +170,7 @@ std::string_view ProgramModes() { return kProgramModes; }
 
 int TerminationSignal() { return termination_signal; }
 
-void SetPaletteProgrammed(bool programmed) { palette_programmed = programmed ? 1 : 0; }
+void SetPaletteReset(PaletteReset reset) { palette_reset = static_cast<int>(reset); }
 
 void SetKeyboardProtocolPushed(bool pushed) { keyboard_pushed = pushed ? 1 : 0; }
 

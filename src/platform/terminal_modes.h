@@ -29,9 +29,10 @@ std::string_view ProgramModes();
 // and leaves raw mode. Safe in a signal handler.
 void RestoreTerminal();
 
-// Tells the restore sequence whether the Linux console's palette is being programmed (it is
-// reset with ESC ] R).
-void SetPaletteProgrammed(bool programmed);
+// Tells the restore sequence which palette the program sets and so gives back: none, the Linux
+// console's (reset with ESC ] R) or the 16 entries of palette mode (OSC 104).
+enum class PaletteReset { kNone, kLinuxConsole, kPaletteEntries };
+void SetPaletteReset(PaletteReset reset);
 
 // Tells the restore sequence whether the kitty keyboard protocol has been pushed.
 void SetKeyboardProtocolPushed(bool pushed);
