@@ -138,6 +138,10 @@ void ModelTerminal::Print(char32_t glyph) {
 std::size_t ModelTerminal::Escape(std::string_view bytes, std::size_t i) {
   if (i + 1 < bytes.size() && bytes[i + 1] == '[') return Csi(bytes, i);
   if (i + 1 < bytes.size() && bytes[i + 1] == ']') return Osc(bytes, i);
+  if (!strict && i + 1 < bytes.size() && bytes[i + 1] == 'P') {  // a DCS query: up to its ST
+    const std::size_t end = bytes.find("\x1b\\", i + 2);
+    if (end != std::string_view::npos) return end + 2;
+  }
   // ESC = and ESC >, the keypad's modes.
   if (strict || i + 1 >= bytes.size()) errors.push_back("an escape that is not CSI or OSC");
   return i + 2;

@@ -6,7 +6,7 @@
 // Strict, as the renderer's tests use it, anything the renderer should never send is an error:
 // a line feed that scrolls, a wrap, a sequence it does not know. Lenient, as the pseudo-terminal
 // tests use it, the whole session's output is played: the line feeds that scroll the earlier
-// output away, the clearing, the modes, the replies' queries.
+// output away, the clearing, the modes, the queries (a DCS is passed over).
 #pragma once
 
 #include <array>
