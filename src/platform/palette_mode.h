@@ -1,8 +1,8 @@
 // Palette mode: on a terminal that lets a program set its palette, the cells are drawn in the 16
 // indexed colours and the colour block reaches the screen through the terminal's palette entries
-// 0 to 15, which the renderer sets with OSC 4. A fade step is then the few entries that changed,
-// not the screen, the whole screen changes colour at once as on the VGA, and every colour is the
-// VGA's exactly, in a terminal of 16 colours too.
+// 0 to 15, which the renderer sets with OSC 4 (those the screen shows). A fade step is then the
+// few entries that changed, not the screen, the whole screen changes colour at once as on the
+// VGA, and every colour is the VGA's exactly, in a terminal of 16 colours too.
 //
 // Detection: with the start-up queries goes an OSC 4 query for one entry, before the Device
 // Attributes query. A terminal that can set its palette tells the entry (xterm, VTE, kitty,
@@ -11,10 +11,10 @@
 // replies: the input loop decodes them as they come, the first frames go out in direct colour,
 // and the frame after the reply starts palette mode, drawing every cell again.
 //
-// Giving the palette back: OSC 104 for the 16 entries set, which returns them to the terminal's
-// own settings, as a new shell would find them (the same thing `tput init` or OSC 104 typed by
-// hand does after a SIGKILL). It is one constant sequence, ready for the signal handlers, and
-// it touches no entry the program did not set. Before it, on the program's own ways out, the
+// Giving the palette back: OSC 104 for the 16 entries it may set, which returns them to the
+// terminal's own settings, as a new shell would find them (the same thing `tput init` or OSC 104
+// typed by hand does after a SIGKILL). It is one constant sequence, ready for the signal handlers,
+// and it touches no entry the program did not set. Before it, on the program's own ways out, the
 // screen that stays is drawn once more in direct colour, so it keeps its colours after the reset.
 #pragma once
 
@@ -40,7 +40,8 @@ enum class PaletteAnswer {
 // What the replies the decoder has noted so far say.
 PaletteAnswer PaletteAnswerSoFar(const KeyDecoder& decoder);
 
-// Palette mode on: the next frame sets the 16 entries and draws every cell in indexed colours.
+// Palette mode on: the next frame sets the entries it shows and draws every cell in indexed
+// colours.
 void StartPaletteMode(Renderer& renderer);
 
 // Palette mode off, before the palette is given back. True when the terminal has direct colour

@@ -308,12 +308,19 @@ void RenderScreen(Renderer& r, const ScreenView& screen) {
       for (int shift = 20; shift >= 0; shift -= 4) *w.p++ = kHex[(rgb[c] >> shift) & 0xF];
     }
   } else if (r.palette_mode) {
-    // OSC 4 ; n ; rgb:rr/gg/bb ; n ; rgb:... ST: every entry that changed, in one sequence.
+    // OSC 4 ; n ; rgb:rr/gg/bb ; n ; rgb:... ST: every entry that changed, in one sequence. Only
+    // the entries the screen shows: a fade over a black screen sends nothing, and an entry
+    // comes up to date in the frame whose cells first show it, before them.
+    bool shows[16] = {};
+    for (const Cell& cell : screen.cells) {
+      shows[(cell.attribute >> 4) & 0x07] = true;
+      if (!IsBlank(cell.character)) shows[cell.attribute & 0x0F] = true;
+    }
     bool open = false;
     for (int n = 0; n < 16; ++n) {
       const int c = kVgaToAnsi[n];  // the mapping is its own inverse
       std::uint32_t& shown = r.shown_palette[static_cast<std::size_t>(n)];
-      if (shown == rgb[c]) continue;
+      if (shown == rgb[c] || !shows[c]) continue;
       shown = rgb[c];
       w.Text(open ? ";" : "\x1b]4;");
       open = true;

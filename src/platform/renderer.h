@@ -33,9 +33,10 @@ struct Renderer {
 
   ColourDepth depth = ColourDepth::kTrueColour;
   // Palette mode, on a terminal that lets its palette be set: cells name the 16 indexed colours
-  // and the terminal's palette entries 0 to 15 are set (OSC 4) to the colour block's text
-  // colours, so a fade step sends the entries that changed and no cells. `depth` still says what
-  // the terminal shows in direct colour, for the picture drawn when the palette is given back.
+  // and the terminal's palette entries 0 to 15 that the screen shows are set (OSC 4) to the
+  // colour block's text colours, so a fade step sends the entries that changed and no cells.
+  // `depth` still says what the terminal shows in direct colour, for the picture drawn when the
+  // palette is given back.
   bool palette_mode = false;
   // More than 80 columns: writing column 80 leaves the cursor at column 81; with exactly 80 it
   // stays at 80 with a wrap pending, and its column counts as unknown.

@@ -289,14 +289,15 @@ std::set<std::string> NonVgaColours(const ModelTerminal& t) {
 }
 
 // Brings the program to its menu and checks the start: palette mode on a terminal that answered
-// (the 16 entries set, every cell indexed, every colour the VGA's), direct colour otherwise.
+// (every cell indexed, the entries they show set, every colour the VGA's), direct colour
+// otherwise.
 void ExpectMenu(Session& s, bool palette_mode) {
   ASSERT_TRUE(s.WaitForText("apply as an artist")) << "no menu";
   s.PumpUntilQuiet(100);
   const ModelTerminal menu = s.Screen();
   EXPECT_EQ(menu.errors, std::vector<std::string>{});
   EXPECT_EQ(menu.palette_queries, std::vector<int>{0});
-  EXPECT_EQ(EntriesSet(menu), palette_mode ? 16 : 0);
+  EXPECT_EQ(EntriesSet(menu) > 0, palette_mode);
   EXPECT_EQ(CellsInIndexedColour(menu), palette_mode ? 80 * 25 : 0);
   EXPECT_EQ(NonVgaColours(menu), std::set<std::string>{});
 }
@@ -386,7 +387,8 @@ TEST(PaletteTerminal, AStopGivesThePaletteBackAndAContinueSetsItAgain) {
   ASSERT_TRUE(s.WaitUntil(&Session::continued));
   s.PumpUntilQuiet(150);
   const ModelTerminal again = s.Screen();
-  EXPECT_EQ(EntriesSet(again), 16);
+  EXPECT_GT(EntriesSet(again), 0);
+  EXPECT_EQ(CellsInIndexedColour(again), 80 * 25);
   EXPECT_EQ(NonVgaColours(again), std::set<std::string>{});
   s.Type("\x1b");
   EXPECT_EQ(s.WaitForEnd(), 0);

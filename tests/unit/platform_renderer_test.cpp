@@ -170,25 +170,40 @@ TEST(Renderer, TheModelTerminalShowsEveryScreenOfARandomRun) {
   }
 }
 
-// In palette mode the first frame sets the 16 entries to the VGA colours, brown too, in one OSC
-// 4 sequence, and a cell names its ANSI colour: yellow on blue is 93 on 44.
-TEST(Renderer, PaletteModeSetsTheSixteenEntriesAndDrawsIndexedCells) {
+// In palette mode a frame sets the entries its screen shows to the VGA colours, brown too, all
+// in one OSC 4 sequence before the cells, and a cell names its ANSI colour: yellow on blue is 93
+// on 44. An entry no cell shows waits for the frame that first shows it.
+TEST(Renderer, PaletteModeSetsTheEntriesTheScreenShowsBeforeItsCells) {
   Renderer renderer;
   InvalidateRenderer(renderer);
   StartPaletteMode(renderer);
   TextMemory cells = BlankScreen();
+  for (int c = 0; c < 16; ++c) Put(cells, 1 + c, 2, "x", static_cast<Byte>(c));
   Put(cells, 1, 1, "ab", 0x1E);
-  const Palette palette = VgaTextModePalette();
+  Palette palette = VgaTextModePalette();
   RenderScreen(renderer, ScreenView{cells, 3, 1, palette});
-  const std::string frame(renderer.Frame());
-  EXPECT_TRUE(frame.starts_with(
+  const std::string all(renderer.Frame());
+  EXPECT_TRUE(all.starts_with(
       "\x1b[?2026h"
       "\x1b]4;0;rgb:00/00/00;1;rgb:aa/00/00;2;rgb:00/aa/00;3;rgb:aa/55/00;4;rgb:00/00/aa;"
       "5;rgb:aa/00/aa;6;rgb:00/aa/aa;7;rgb:aa/aa/aa;8;rgb:55/55/55;9;rgb:ff/55/55;"
       "10;rgb:55/ff/55;11;rgb:ff/ff/55;12;rgb:55/55/ff;13;rgb:ff/55/ff;14;rgb:55/ff/ff;"
       "15;rgb:ff/ff/ff\x1b\\"))
-      << frame.substr(0, 300);
-  EXPECT_NE(frame.find("\x1b[93;44mab"), std::string::npos);
+      << all.substr(0, 300);
+  EXPECT_NE(all.find("\x1b[93;44mab"), std::string::npos);
+
+  Rig rig(80);
+  StartPaletteMode(rig.renderer);
+  cells = BlankScreen();
+  rig.Present(cells, palette, 1, 1);
+  EXPECT_TRUE(
+      std::string(rig.renderer.Frame()).starts_with("\x1b[?2026h\x1b]4;0;rgb:00/00/00\x1b\\"));
+  for (Byte& v : palette) v = static_cast<Byte>(v / 2);
+  EXPECT_EQ(rig.Present(cells, palette, 1, 1), 0u) << "a fade over a black screen";
+  Put(cells, 1, 1, "x", 0x0C);
+  rig.Present(cells, palette, 2, 1);
+  EXPECT_EQ(std::string(rig.renderer.Frame()), "\x1b]4;9;rgb:7d/28/28\x1b\\\x1b[91mx");
+  ExpectShows(rig, cells, palette, 2, 1, "light red shown at half");
 }
 
 // A fade step in palette mode: only the entries whose colour changed, in one sequence, and no
