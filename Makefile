@@ -32,11 +32,12 @@ build:
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j 4
 
-# The terminal output, then the peak memory of a whole run of the release binary (and, to compare,
+# The terminal output, palette mode's savings, then the peak memory of a whole run of the release binary (and, to compare,
 # of this build's).
 bench: build release-build
-	@cmake --build $(BUILD) --target terminal_bench
+	@cmake --build $(BUILD) --target terminal_bench palette_bench
 	@./$(BUILD)/terminal_bench ./$(BUILD)/quindle-apply
+	@./$(BUILD)/palette_bench ./$(BUILD)/quindle-apply
 	@cmake --build $(RELEASE) --target max_rss
 	@bash bench/release_memory.sh $(RELEASE)/quindle-apply $(RELEASE)/max_rss
 	@bash bench/release_memory.sh $(BUILD)/quindle-apply $(RELEASE)/max_rss 3
