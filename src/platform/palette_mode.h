@@ -11,13 +11,16 @@
 // replies: the input loop decodes them as they come, the first frames go out in direct colour,
 // and the frame after the reply starts palette mode, drawing every cell again.
 //
-// Giving the palette back: OSC 104 for the 16 entries it may set, which returns them to the
-// terminal's own settings, as a new shell would find them (the same thing `tput init` or OSC 104
-// typed by hand does after a SIGKILL). It is one constant sequence, ready for the signal handlers,
-// and it touches no entry the program did not set. Before it, on the program's own ways out, the
-// screen that stays is drawn once more in direct colour, so it keeps its colours after the reset.
+// Giving the palette back: OSC 104 for the entries set, which returns them to the terminal's own
+// settings, as a new shell would find them (what `tput init`, or OSC 104 typed by hand, does
+// after a SIGKILL), needs no answer to read and touches no other entry. The sequence is built
+// each time the set of entries grows, before the frame that sets the new one goes out, so the
+// signal handlers find it ready. Before it, on the program's own ways out, the screen that stays
+// is drawn once more in direct colour, so it keeps its colours after the reset.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/key_decoder.h"
@@ -26,10 +29,11 @@
 // The query for entry 0, sent with the start-up queries.
 inline constexpr std::string_view kPaletteQuery = "\x1b]4;0;?\x1b\\";
 
-// Gives entries 0 to 15 back to the terminal's own colours. (With no entries listed, OSC 104
-// would reset all 256, and st ignores that form.)
-inline constexpr std::string_view kPaletteReset =
-    "\x1b]104;0;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15\x1b\\";
+// The sequence that gives the entries in `entries` (bit n for entry n) back to the terminal's
+// own colours, OSC 104 listing them, or nothing for none. (With no entry listed, OSC 104 would
+// reset all 256, and st ignores that form.)
+inline constexpr std::size_t kMaxPaletteResetSize = 64;
+std::size_t AppendPaletteReset(std::uint16_t entries, char* out);
 
 enum class PaletteAnswer {
   kNotYet,    // neither the palette reply nor the device attributes have come

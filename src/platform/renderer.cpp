@@ -322,6 +322,7 @@ void RenderScreen(Renderer& r, const ScreenView& screen) {
       std::uint32_t& shown = r.shown_palette[static_cast<std::size_t>(n)];
       if (shown == rgb[c] || !shows[c]) continue;
       shown = rgb[c];
+      r.palette_entries_set = static_cast<std::uint16_t>(r.palette_entries_set | (1u << n));
       w.Text(open ? ";" : "\x1b]4;");
       open = true;
       w.p += AppendNumber(n, w.p);

@@ -49,6 +49,9 @@ struct Renderer {
   std::uint32_t background = kUnknown;
   // kLinuxPalette and palette mode: the 0xRRGGBB each of the terminal's 16 colours was set to.
   std::array<std::uint32_t, 16> shown_palette;
+  // Palette mode: the entries ever set (bit n for entry n), which the way out gives back. What
+  // the terminal was told stays told: InvalidateRenderer keeps it.
+  std::uint16_t palette_entries_set = 0;
 
   // The frame last rendered.
   std::array<char, kMaxFrameBytes> out;

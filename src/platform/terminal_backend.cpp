@@ -40,6 +40,7 @@ struct TerminalState {
   Renderer renderer;
   KeyDecoder decoder;
   PaletteAnswer palette_answer = PaletteAnswer::kNotYet;  // what the replies say of the palette
+  std::uint16_t palette_entries_given_back = 0;           // those the restore sequence resets
   bool keyboard_protocol = false;  // the terminal answered the kitty protocol query
   bool too_small = false;          // the notice is shown instead of the picture
   int columns = 0;
@@ -84,6 +85,13 @@ void DrawSavedScreen() {
   if (!terminal.have_screen) return;
   RenderScreen(terminal.renderer, ScreenView{terminal.cells, terminal.cursor_column,
                                              terminal.cursor_row, terminal.palette});
+  // Palette entries this frame sets for the first time are given back on every way out, even
+  // one that cuts the frame off.
+  if (terminal.renderer.palette_entries_set != terminal.palette_entries_given_back) {
+    terminal.palette_entries_given_back = terminal.renderer.palette_entries_set;
+    char reset[kMaxPaletteResetSize];
+    SetPaletteReset({reset, AppendPaletteReset(terminal.palette_entries_given_back, reset)});
+  }
   Write(terminal.renderer.Frame());
 }
 
@@ -167,7 +175,6 @@ void Decode(const Byte* bytes, std::size_t count, KeyQueue& keys) {
   if (terminal.palette_answer == PaletteAnswer::kNotYet) {
     terminal.palette_answer = PaletteAnswerSoFar(terminal.decoder);
     if (terminal.palette_answer == PaletteAnswer::kAnswered) {
-      SetPaletteReset(PaletteReset::kPaletteEntries);
       StartPaletteMode(terminal.renderer);
     }
   }
@@ -406,9 +413,7 @@ ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
   std::setlocale(LC_CTYPE, "");
   const TerminalEnvironment environment = CurrentEnvironment();
   terminal.renderer.depth = ChooseColourDepth(environment);
-  SetPaletteReset(terminal.renderer.depth == ColourDepth::kLinuxPalette
-                      ? PaletteReset::kLinuxConsole
-                      : PaletteReset::kNone);
+  if (terminal.renderer.depth == ColourDepth::kLinuxPalette) SetPaletteReset(kLinuxPaletteReset);
   InstallSignalHandlers();
   if (!EnterRawMode()) {
     WriteAll(STDERR_FILENO, kNotATerminal);

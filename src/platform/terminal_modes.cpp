@@ -21,7 +21,10 @@ volatile sig_atomic_t modes_saved = 0;
 volatile sig_atomic_t keyboard_pushed = 0;
 int wake_pipe[2] = {-1, -1};
 
-volatile sig_atomic_t palette_reset = static_cast<int>(PaletteReset::kNone);
+// The palette's reset, in two buffers: the one in use is whole whenever a handler reads it.
+char palette_reset[2][kMaxPaletteResetSize];
+volatile sig_atomic_t palette_reset_size[2] = {0, 0};
+volatile sig_atomic_t palette_reset_in_use = 0;
 volatile sig_atomic_t termination_signal = 0;  // the first SIGTERM, SIGHUP, SIGINT or SIGQUIT
 
 // If the program has not ended this long after a termination signal, SIGALRM ends it (its
@@ -47,7 +50,6 @@ constexpr std::string_view kRestore =
     "\x1b[?1036r"
     "\x1b[0 q";
 constexpr std::string_view kPopKeyboard = "\x1b[<u";
-constexpr std::string_view kResetLinuxPalette = "\x1b]R";
 
 constexpr char kWakeResize = 'w';
 constexpr char kWakeContinue = 'c';
@@ -149,14 +151,11 @@ void RestoreTerminal() {
   // stopped; touching it now would only stop the process again (SIGTTOU) inside the handler.
   if (!InForeground()) return;
   char restore[128];
-  static_assert(kRestore.size() + kPopKeyboard.size() +
-                    std::max(kResetLinuxPalette.size(), kPaletteReset.size()) <=
-                sizeof restore);
+  static_assert(kRestore.size() + kPopKeyboard.size() + kMaxPaletteResetSize <= sizeof restore);
   std::size_t size = 0;
-  const std::string_view palette =
-      palette_reset == static_cast<int>(PaletteReset::kLinuxConsole)     ? kResetLinuxPalette
-      : palette_reset == static_cast<int>(PaletteReset::kPaletteEntries) ? kPaletteReset
-                                                                         : std::string_view();
+  const int in_use = palette_reset_in_use;
+  const std::string_view palette(palette_reset[in_use],
+                                 static_cast<std::size_t>(palette_reset_size[in_use]));
   for (std::string_view part :
        {kRestore, keyboard_pushed ? kPopKeyboard : std::string_view(), palette}) {
     for (char c : part) restore[size++] = c;
@@ -170,7 +169,13 @@ std::string_view ProgramModes() { return kProgramModes; }
 
 int TerminationSignal() { return termination_signal; }
 
-void SetPaletteReset(PaletteReset reset) { palette_reset = static_cast<int>(reset); }
+void SetPaletteReset(std::string_view reset) {
+  const int next = 1 - palette_reset_in_use;
+  const std::size_t size = std::min(reset.size(), kMaxPaletteResetSize);
+  for (std::size_t i = 0; i < size; ++i) palette_reset[next][i] = reset[i];
+  palette_reset_size[next] = static_cast<int>(size);
+  palette_reset_in_use = next;
+}
 
 void SetKeyboardProtocolPushed(bool pushed) { keyboard_pushed = pushed ? 1 : 0; }
 

@@ -29,10 +29,12 @@ std::string_view ProgramModes();
 // and leaves raw mode. Safe in a signal handler.
 void RestoreTerminal();
 
-// Tells the restore sequence which palette the program sets and so gives back: none, the Linux
-// console's (reset with ESC ] R) or the 16 entries of palette mode (OSC 104).
-enum class PaletteReset { kNone, kLinuxConsole, kPaletteEntries };
-void SetPaletteReset(PaletteReset reset);
+// Tells the restore sequence how to give back the palette the program sets (at most
+// kMaxPaletteResetSize bytes): the Linux console's kLinuxPaletteReset, or palette mode's OSC 104
+// for the entries set so far. Kept ready for the signal handlers: the sequence goes into a
+// buffer not in use, which then takes the place of the one in use.
+inline constexpr std::string_view kLinuxPaletteReset = "\x1b]R";
+void SetPaletteReset(std::string_view reset);
 
 // Tells the restore sequence whether the kitty keyboard protocol has been pushed.
 void SetKeyboardProtocolPushed(bool pushed);

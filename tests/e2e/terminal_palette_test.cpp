@@ -307,9 +307,6 @@ void ExpectMenu(Session& s, bool palette_mode) {
 void ExpectGivenBack(const Session& s, bool picture_in_direct_colour, const std::string& what) {
   const ModelTerminal after = s.Screen();
   EXPECT_EQ(EntriesSet(after), 0) << what << ": palette entries left set";
-  EXPECT_NE(s.output().rfind("\x1b]104;0;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15\x1b\\"),
-            std::string::npos)
-      << what;
   if (picture_in_direct_colour) {
     EXPECT_EQ(CellsInIndexedColour(after), 0) << what << ": cells left in indexed colours";
   }

@@ -1,5 +1,6 @@
 // Palette mode's detection: the replies to the start-up queries, as terminals send them, fed
-// through the key decoder; what they say about the palette, and that none of them is a key.
+// through the key decoder; what they say about the palette, and that none of them is a key. And
+// the sequence that gives the entries back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +73,25 @@ TEST(PaletteMode, DetectedFromTheRepliesToTheStartUpQueries) {
     EXPECT_STREQ(Name(PaletteAnswerSoFar(decoder)), Name(c.answer))
         << c.what << ": " << ShowBytes(c.replies);
     EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys(c.keys)) << c.what;
+  }
+}
+
+// The way out gives back exactly the entries set, listed, since OSC 104 alone resets all 256.
+TEST(PaletteMode, TheResetListsTheEntriesSet) {
+  struct Case {
+    std::uint16_t entries;
+    std::string reset;
+  };
+  const std::vector<Case> cases = {
+      {0, ""},
+      {1u << 0, "\x1b]104;0\x1b\\"},
+      {(1u << 1) | (1u << 9) | (1u << 15), "\x1b]104;1;9;15\x1b\\"},
+      {0xFFFF, "\x1b]104;0;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15\x1b\\"},
+  };
+  for (const Case& c : cases) {
+    char out[kMaxPaletteResetSize];
+    EXPECT_EQ(ShowBytes({out, AppendPaletteReset(c.entries, out)}), ShowBytes(c.reset))
+        << c.entries;
   }
 }
 

@@ -91,6 +91,12 @@ void Put(TextMemory& cells, int column, int row, std::string_view text, Byte att
   }
 }
 
+// What the way out sends to give back the palette entries the renderer has set.
+std::string PaletteReset(const Renderer& r) {
+  char reset[kMaxPaletteResetSize];
+  return std::string(reset, AppendPaletteReset(r.palette_entries_set, reset));
+}
+
 // The cells of the model's 80×25 whose background, or foreground where a glyph shows, is one of
 // the 16 indexed colours: they change with the palette entries.
 int CellsInIndexedColour(const ModelTerminal& t) {
@@ -158,7 +164,7 @@ TEST(Renderer, TheModelTerminalShowsEveryScreenOfARandomRun) {
         const int column = static_cast<int>(random() % 80) + 1;
         const int row = static_cast<int>(random() % 25) + 1;
         rig.Present(cells, palette, column, row);
-        if (given_back) rig.terminal.Play(kPaletteReset);
+        if (given_back) rig.terminal.Play(PaletteReset(rig.renderer));
         const std::string what =
             mode.name + ", " + std::to_string(columns) + " columns, step " + std::to_string(step);
         ExpectShows(rig, cells, palette, column, row, what);
@@ -249,7 +255,7 @@ TEST(Renderer, LeavingPaletteModeDrawsTheScreenInDirectColourWhereThereIsOne) {
     rig.Present(cells, palette, 1, 2);
     EXPECT_EQ(EndPaletteMode(rig.renderer), c.drawn_again);
     rig.Present(cells, palette, 1, 2);
-    rig.terminal.Play(kPaletteReset);
+    rig.terminal.Play(PaletteReset(rig.renderer));
     EXPECT_EQ(rig.terminal.palette, (std::array<std::string, 16>{}));
     int named = 0;
     for (const ModelTerminal::ModelCell& m : rig.terminal.cells)
