@@ -2,7 +2,7 @@
 // through the decoder whichever state the backend is in; a lone ESC becomes Escape after its
 // wait; behind the notice for a small terminal the keys typed are kept and Ctrl-C (as a byte or
 // in the kitty protocol's form) ends the wait at once; the idle time, a hang-up and a failed write
-// end the session with their statuses.
+// end the session with their statuses; the answer to the palette query starts palette mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,6 +176,43 @@ TEST_F(TerminalInputTest, TheSessionEndsWithItsStatus) {
   keys = KeyQueue{};
   backend.Present(Screen(), keys);
   EXPECT_EQ(keys.end_status, 129);
+}
+
+// Palette mode starts with the terminal's answer to the palette query, asked for before the
+// device attributes, and not without one. Nothing waits for it: the frame before the answer is
+// in direct colour; the one after sets the entries its screen shows and draws every cell again
+// in indexed colours.
+TEST_F(TerminalInputTest, PaletteModeStartsWithTheTerminalsAnswer) {
+  setenv("TERM", "xterm-256color", 1);
+  for (const char* name : {"COLORTERM", "TMUX", "STY", "TERM_PROGRAM"}) unsetenv(name);
+  struct Case {
+    const char* what;
+    std::string replies;
+    std::string after_them;
+  } cases[] = {
+      {"xterm", "\x1b]4;0;rgb:0000/0000/0000\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+       "\x1b]4;4;rgb:00/00/aa;11;rgb:ff/ff/55\x1b\\\x1b[H\x1b[93;44mxxx"},
+      {"tmux 3.3", "\x1b[?1;2c", ""},
+  };
+  for (const auto& c : cases) {
+    ConsoleBackend& backend = Start({{5, c.replies}});
+    const std::size_t query = script.output.find("\x1b]4;0;?\x1b\\");
+    EXPECT_NE(query, std::string::npos) << c.what;
+    EXPECT_LT(query, script.output.find("\x1b[c")) << c.what;
+    TextMemory cells;
+    cells.fill(Cell{'x', 0x1E});  // yellow on blue
+    const Palette palette = VgaTextModePalette();
+    keys = KeyQueue{};
+    backend.Present(ScreenView{cells, 1, 1, palette}, keys);
+    EXPECT_NE(script.output.find("\x1b[38;2;255;255;85;48;2;0;0;170mxxx"), std::string::npos)
+        << c.what;
+    backend.Input(keys, 10);
+    const std::size_t before = script.output.size();
+    backend.Present(ScreenView{cells, 1, 1, palette}, keys);
+    EXPECT_EQ(ShowBytes(script.output.substr(before, c.after_them.size() + 8)),
+              ShowBytes(c.after_them.empty() ? "" : "\x1b[?2026h" + c.after_them))
+        << c.what;
+  }
 }
 
 }  // namespace
