@@ -333,7 +333,9 @@ void RenderScreen(Renderer& r, const ScreenView& screen) {
         if (shift > 0) *w.p++ = '/';
       }
     }
-    if (open) w.Text("\x1b\\");
+    // xterm (379) shows a palette change only once a byte comes after it, so a NUL, which
+    // terminals ignore, follows: a fade step is seen when it is sent, not with the next one.
+    if (open) w.Text({"\x1b\\\0", 3});
   }
   for (int i = 0; i < kScreenCells; ++i) {
     const Cell& cell = screen.cells[static_cast<std::size_t>(i)];

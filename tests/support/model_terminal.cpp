@@ -89,6 +89,8 @@ void ModelTerminal::Play(std::string_view bytes) {
     } else if (c == '\b') {
       if (wrap_pending) errors.push_back("backspace with a wrap pending");
       column = std::max(column - 1, 1);
+    } else if (c == 0) {
+      // NUL: a fill byte, ignored.
     } else if (c < 0x20) {
       // CAN ends a sequence cut short; BEL rings. Only a whole session sends them.
       if (strict || (c != 0x18 && c != 0x07)) errors.push_back("control byte " + std::to_string(c));

@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::string Rgb(const Palette& palette, int text_colour) {
   const std::size_t reg = kTextColourRegister[static_cast<std::size_t>(text_colour)];
   return "rgb(" + std::to_string(ComponentTo8Bit(palette[3 * reg])) + "," +
@@ -208,12 +210,13 @@ TEST(Renderer, PaletteModeSetsTheEntriesTheScreenShowsBeforeItsCells) {
   EXPECT_EQ(rig.Present(cells, palette, 1, 1), 0u) << "a fade over a black screen";
   Put(cells, 1, 1, "x", 0x0C);
   rig.Present(cells, palette, 2, 1);
-  EXPECT_EQ(std::string(rig.renderer.Frame()), "\x1b]4;9;rgb:7d/28/28\x1b\\\x1b[91mx");
+  EXPECT_EQ(std::string(rig.renderer.Frame()), "\x1b]4;9;rgb:7d/28/28\x1b\\\0\x1b[91mx"s);
   ExpectShows(rig, cells, palette, 2, 1, "light red shown at half");
 }
 
 // A fade step in palette mode: only the entries whose colour changed, in one sequence, and no
-// cell; a step that changes no text colour (register 6 is not one) sends nothing.
+// cell (a NUL after the sequence makes xterm show it at once); a step that changes no text colour
+// (register 6 is not one) sends nothing.
 TEST(Renderer, AFadeStepInPaletteModeSendsOnlyTheChangedEntries) {
   Rig rig(80);
   StartPaletteMode(rig.renderer);
@@ -226,7 +229,7 @@ TEST(Renderer, AFadeStepInPaletteModeSendsOnlyTheChangedEntries) {
     for (std::size_t k = 0; k < 3; ++k) palette[3 * reg + k] /= 2;
   }
   rig.Present(cells, palette, 1, 1);
-  EXPECT_EQ(std::string(rig.renderer.Frame()), "\x1b]4;1;rgb:55/00/00;9;rgb:7d/28/28\x1b\\");
+  EXPECT_EQ(std::string(rig.renderer.Frame()), "\x1b]4;1;rgb:55/00/00;9;rgb:7d/28/28\x1b\\\0"s);
   ExpectShows(rig, cells, palette, 1, 1, "after the step");
   palette[3 * 6] = 0;
   EXPECT_EQ(rig.Present(cells, palette, 1, 1), 0u);

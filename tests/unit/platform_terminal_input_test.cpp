@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // The scripted terminal: what it sends and when, its size, whether it takes writes.
 struct Script {
   struct Event {
@@ -191,7 +193,7 @@ TEST_F(TerminalInputTest, PaletteModeStartsWithTheTerminalsAnswer) {
     std::string after_them;
   } cases[] = {
       {"xterm", "\x1b]4;0;rgb:0000/0000/0000\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
-       "\x1b]4;4;rgb:00/00/aa;11;rgb:ff/ff/55\x1b\\\x1b[H\x1b[93;44mxxx"},
+       "\x1b]4;4;rgb:00/00/aa;11;rgb:ff/ff/55\x1b\\"s + '\0' + "\x1b[H\x1b[93;44mxxx"},
       {"tmux 3.3", "\x1b[?1;2c", ""},
   };
   for (const auto& c : cases) {
