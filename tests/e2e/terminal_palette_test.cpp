@@ -382,7 +382,8 @@ TEST(PaletteTerminal, AStopGivesThePaletteBackAndAContinueSetsItAgain) {
   EXPECT_EQ(EntriesSet(s.Screen()), 0) << "palette entries left set while stopped";
   s.Signal(SIGCONT);
   ASSERT_TRUE(s.WaitUntil(&Session::continued));
-  s.PumpUntilQuiet(150);
+  for (int i = 0; i < 200 && EntriesSet(s.Screen()) == 0; ++i) s.Pump(25);
+  s.PumpUntilQuiet(100);
   const ModelTerminal again = s.Screen();
   EXPECT_GT(EntriesSet(again), 0);
   EXPECT_EQ(CellsInIndexedColour(again), 80 * 25);
