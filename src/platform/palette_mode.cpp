@@ -1,5 +1,6 @@
-// Palette mode's switches. The renderer does the drawing: with `palette_mode` set it names the
-// indexed colours in the cells and keeps the terminal's 16 entries equal to the colour block's.
+// Palette mode's switches and the reset of its entries. The renderer does the drawing: with
+// `palette_mode` set it names the indexed colours in the cells and keeps the entries the screen
+// shows equal to the colour block's text colours.
 #include "platform/palette_mode.h"
 
 PaletteAnswer PaletteAnswerSoFar(const KeyDecoder& decoder) {

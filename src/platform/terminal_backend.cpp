@@ -174,9 +174,7 @@ void Decode(const Byte* bytes, std::size_t count, KeyQueue& keys) {
   }
   if (terminal.palette_answer == PaletteAnswer::kNotYet) {
     terminal.palette_answer = PaletteAnswerSoFar(terminal.decoder);
-    if (terminal.palette_answer == PaletteAnswer::kAnswered) {
-      StartPaletteMode(terminal.renderer);
-    }
+    if (terminal.palette_answer == PaletteAnswer::kAnswered) StartPaletteMode(terminal.renderer);
   }
 }
 
