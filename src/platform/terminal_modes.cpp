@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include "platform/palette_mode.h"
@@ -154,6 +155,7 @@ void RestoreTerminal() {
   static_assert(kRestore.size() + kPopKeyboard.size() + kMaxPaletteResetSize <= sizeof restore);
   std::size_t size = 0;
   const int in_use = palette_reset_in_use;
+  std::atomic_signal_fence(std::memory_order_acquire);
   const std::string_view palette(palette_reset[in_use],
                                  static_cast<std::size_t>(palette_reset_size[in_use]));
   for (std::string_view part :
@@ -174,6 +176,7 @@ void SetPaletteReset(std::string_view reset) {
   const std::size_t size = std::min(reset.size(), kMaxPaletteResetSize);
   for (std::size_t i = 0; i < size; ++i) palette_reset[next][i] = reset[i];
   palette_reset_size[next] = static_cast<int>(size);
+  std::atomic_signal_fence(std::memory_order_release);  // the buffer whole before it is in use
   palette_reset_in_use = next;
 }
 
