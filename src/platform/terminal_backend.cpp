@@ -20,6 +20,7 @@
 
 #include "platform/colour_depth.h"
 #include "platform/key_decoder.h"
+#include "platform/key_wait.h"
 #include "platform/palette_mode.h"
 #include "platform/renderer.h"
 #include "platform/report_text.h"
@@ -239,12 +240,8 @@ void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
   if (terminal.end_status != 0) keys.end_status = terminal.end_status;
 }
 
-// Behind the notice the program waits: nothing runs unseen, and keys typed meanwhile are kept
-// for when the picture is back (CheckSize draws it as soon as the terminal is large enough).
-// Ctrl-C and the end of the session still end the program at once.
 void WaitUntilLargeEnough(KeyQueue& keys) {
-  while (terminal.too_small && !keys.break_pending && keys.end_status == 0)
-    WaitForInput(keys, ConsoleBackend::kForever);
+  WaitWhileTooSmall(terminal.too_small, keys, WaitForInput);
 }
 
 class TerminalBackend final : public ConsoleBackend {
@@ -261,22 +258,13 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   void Input(KeyQueue& keys, std::int64_t deadline_ms) override {
-    const int keys_before = keys.size();
-    const bool break_before = keys.break_pending;
-    const auto arrived = [&] {
-      return keys.size() != keys_before || keys.break_pending != break_before ||
-             keys.end_status != 0;
-    };
     if (terminal.typed_ahead_size > 0) {
+      const int keys_before = keys.size();
       Decode(terminal.typed_ahead, terminal.typed_ahead_size, keys);
       terminal.typed_ahead_size = 0;
+      if (keys.size() != keys_before || keys.break_pending || keys.end_status != 0) return;
     }
-    for (;;) {
-      if (terminal.too_small) WaitUntilLargeEnough(keys);
-      if (arrived()) return;
-      WaitForInput(keys, deadline_ms);
-      if (arrived() || MonotonicMs() >= deadline_ms) return;
-    }
+    WaitForKeys(terminal.too_small, keys, deadline_ms, WaitForInput, MonotonicMs);
   }
 
   std::int64_t Now() override { return MonotonicMs(); }

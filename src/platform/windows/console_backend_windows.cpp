@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/colour_depth.h"
+#include "platform/key_wait.h"
 #include "platform/renderer.h"
 #include "platform/report_text.h"
 #include "platform/terminal_backend.h"
@@ -219,11 +220,8 @@ void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
   if (console.end_status != 0) keys.end_status = console.end_status;
 }
 
-// Behind the notice the program waits: nothing runs unseen, and keys typed meanwhile are kept
-// for when the picture is back. Ctrl-C and the end of the session still end the program at once.
 void WaitUntilLargeEnough(KeyQueue& keys) {
-  while (console.too_small && !keys.break_pending && keys.end_status == 0)
-    WaitForInput(keys, ConsoleBackend::kForever);
+  WaitWhileTooSmall(console.too_small, keys, WaitForInput);
 }
 
 class WindowsConsoleBackend final : public ConsoleBackend {
@@ -241,18 +239,7 @@ class WindowsConsoleBackend final : public ConsoleBackend {
   }
 
   void Input(KeyQueue& keys, std::int64_t deadline_ms) override {
-    const int keys_before = keys.size();
-    const bool break_before = keys.break_pending;
-    const auto arrived = [&] {
-      return keys.size() != keys_before || keys.break_pending != break_before ||
-             keys.end_status != 0;
-    };
-    for (;;) {
-      if (console.too_small) WaitUntilLargeEnough(keys);
-      if (arrived()) return;
-      WaitForInput(keys, deadline_ms);
-      if (arrived() || MonotonicMs() >= deadline_ms) return;
-    }
+    WaitForKeys(console.too_small, keys, deadline_ms, WaitForInput, MonotonicMs);
   }
 
   std::int64_t Now() override { return MonotonicMs(); }
