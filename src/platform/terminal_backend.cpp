@@ -18,6 +18,7 @@
 #include <ctime>
 #include <new>
 
+#include "platform/backend_state.h"
 #include "platform/colour_depth.h"
 #include "platform/key_decoder.h"
 #include "platform/key_wait.h"
@@ -46,29 +47,19 @@ struct TerminalState {
   bool too_small = false;          // the notice is shown instead of the picture
   int columns = 0;
   int rows = 0;
-  // The screen last presented, drawn again after a resize or a continue.
-  bool have_screen = false;
-  TextMemory cells{};
-  Palette palette{};
-  int cursor_column = 1;
-  int cursor_row = 1;
+  KeptScreen screen;                                        // the screen last presented
   std::int64_t size_recheck_ms = ConsoleBackend::kForever;  // when to read the size again
   // Keys typed before the start, read at once and decoded by the first Input.
   Byte typed_ahead[4096];
   std::size_t typed_ahead_size = 0;
-  // The session's end from outside: the exit status, 0 while it goes on.
-  int end_status = 0;
-  bool gone = false;         // the terminal cannot be written to any more: nothing more is drawn
-  std::int64_t idle_ms = 0;  // no key for this long ends the session; 0 for never
-  std::int64_t last_key_ms = 0;
+  SessionEnd session;
+  bool gone = false;  // the terminal cannot be written to any more: nothing more is drawn
   const TerminalIo* io = nullptr;
 };
 
 TerminalState terminal;
 
-void EndSession(int status) {
-  if (terminal.end_status == 0) terminal.end_status = status;
-}
+void EndSession(int status) { terminal.session.End(status); }
 
 // Writing failed: the terminal has hung up, or a termination signal stopped a blocked write.
 void TerminalGone() {
@@ -83,9 +74,8 @@ void Write(std::string_view bytes) {
 std::int64_t MonotonicMs() { return terminal.io->now(); }
 
 void DrawSavedScreen() {
-  if (!terminal.have_screen) return;
-  RenderScreen(terminal.renderer, ScreenView{terminal.cells, terminal.cursor_column,
-                                             terminal.cursor_row, terminal.palette});
+  if (!terminal.screen.kept) return;
+  RenderScreen(terminal.renderer, terminal.screen.View());
   // Palette entries this frame sets for the first time are given back on every way out, even
   // one that cuts the frame off.
   if (terminal.renderer.palette_entries_set != terminal.palette_entries_given_back) {
@@ -210,8 +200,7 @@ void TakeTypedAhead() {
 // wake-up. Every byte read goes through the decoder into `keys`; the size is read again when it
 // is due; the idle time and the end of the session are checked.
 void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
-  const std::int64_t idle_deadline =
-      terminal.idle_ms > 0 ? terminal.last_key_ms + terminal.idle_ms : ConsoleBackend::kForever;
+  const std::int64_t idle_deadline = terminal.session.IdleDeadline();
   const std::int64_t wait = std::min({deadline_ms, DecoderDeadline(terminal.decoder),
                                       terminal.size_recheck_ms, idle_deadline}) -
                             MonotonicMs();
@@ -224,7 +213,7 @@ void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
     const long n = terminal.io->read(buffer, sizeof buffer);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) TerminalGone();
     if (n > 0) {
-      terminal.last_key_ms = MonotonicMs();
+      terminal.session.last_key_ms = MonotonicMs();
       Decode(buffer, static_cast<std::size_t>(n), keys);
     }
   } else if (ready.hung_up) {
@@ -236,8 +225,7 @@ void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
     terminal.size_recheck_ms = ConsoleBackend::kForever;
     CheckSize(false);
   }
-  if (now >= idle_deadline) EndSession(kIdleTimeoutStatus);
-  if (terminal.end_status != 0) keys.end_status = terminal.end_status;
+  terminal.session.Settle(now, keys);
 }
 
 void WaitUntilLargeEnough(KeyQueue& keys) {
@@ -247,14 +235,10 @@ void WaitUntilLargeEnough(KeyQueue& keys) {
 class TerminalBackend final : public ConsoleBackend {
  public:
   void Present(const ScreenView& screen, KeyQueue& keys) override {
-    terminal.cells = screen.cells;
-    terminal.palette = screen.palette;
-    terminal.cursor_column = screen.cursor_column;
-    terminal.cursor_row = screen.cursor_row;
-    terminal.have_screen = true;
+    terminal.screen.Keep(screen);
     if (terminal.too_small) WaitUntilLargeEnough(keys);
     if (!terminal.too_small) DrawSavedScreen();
-    if (terminal.end_status != 0) keys.end_status = terminal.end_status;
+    terminal.session.PassOn(keys);
   }
 
   void Input(KeyQueue& keys, std::int64_t deadline_ms) override {
@@ -353,8 +337,8 @@ constexpr TerminalIo kSystemIo = {SystemWait, SystemRead, SystemWrite, SystemSiz
 void StartOn(const TerminalIo& io, long idle_timeout_seconds,
              const TerminalEnvironment& environment) {
   terminal.io = &io;
-  terminal.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
-  terminal.last_key_ms = MonotonicMs();
+  terminal.session.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
+  terminal.session.last_key_ms = MonotonicMs();
   // The user's earlier output goes up into the scrollback: as many line feeds as the terminal
   // has rows scroll everything down to the cursor's line off the screen.
   int columns = 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/backend_state.h"
 #include "platform/colour_depth.h"
 #include "platform/key_wait.h"
 #include "platform/renderer.h"
@@ -48,25 +49,15 @@ struct WindowsConsole {
   bool too_small = false;  // the notice is shown instead of the picture
   int columns = 0;
   int rows = 0;
-  // The screen last presented, drawn again after a resize.
-  bool have_screen = false;
-  TextMemory cells{};
-  Palette palette{};
-  int cursor_column = 1;
-  int cursor_row = 1;
+  KeptScreen screen;                                        // the screen last presented
   std::int64_t size_recheck_ms = ConsoleBackend::kForever;  // when to read the size again
-  // The session's end from outside: the exit status, 0 while it goes on.
-  int end_status = 0;
-  bool gone = false;         // the output cannot be written to any more: nothing more is drawn
-  std::int64_t idle_ms = 0;  // no key for this long ends the session; 0 for never
-  std::int64_t last_key_ms = 0;
+  SessionEnd session;
+  bool gone = false;  // the output cannot be written to any more: nothing more is drawn
 };
 
 WindowsConsole console;
 
-void EndSession(int status) {
-  if (console.end_status == 0) console.end_status = status;
-}
+void EndSession(int status) { console.session.End(status); }
 
 void Write(std::string_view bytes) {
   if (console.gone) return;
@@ -99,9 +90,8 @@ void WindowSize(int& columns, int& rows) {
 }
 
 void DrawSavedScreen() {
-  if (!console.have_screen) return;
-  RenderScreen(console.renderer, ScreenView{console.cells, console.cursor_column,
-                                            console.cursor_row, console.palette});
+  if (!console.screen.kept) return;
+  RenderScreen(console.renderer, console.screen.View());
   Write(console.renderer.Frame());
 }
 
@@ -180,7 +170,7 @@ void ReadRecords(KeyQueue& keys) {
     const INPUT_RECORD& record = records[i];
     if (record.EventType == KEY_EVENT) {
       const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-      console.last_key_ms = MonotonicMs();
+      console.session.last_key_ms = MonotonicMs();
       PushConsoleKeyEvent({key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
                            static_cast<char16_t>(key.uChar.UnicodeChar),
                            static_cast<std::uint32_t>(key.dwControlKeyState)},
@@ -197,8 +187,7 @@ void ReadRecords(KeyQueue& keys) {
 // Key events go into `keys`; the size is read again when it is due; the idle time and the end of
 // the session are checked.
 void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
-  const std::int64_t idle_deadline =
-      console.idle_ms > 0 ? console.last_key_ms + console.idle_ms : ConsoleBackend::kForever;
+  const std::int64_t idle_deadline = console.session.IdleDeadline();
   const std::int64_t wait =
       std::min({deadline_ms, console.size_recheck_ms, idle_deadline}) - MonotonicMs();
   const DWORD timeout = wait > 60000 ? 60000 : static_cast<DWORD>(wait < 0 ? 0 : wait);
@@ -216,8 +205,7 @@ void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
     console.size_recheck_ms = ConsoleBackend::kForever;
     CheckSize(false);
   }
-  if (now >= idle_deadline) EndSession(kIdleTimeoutStatus);
-  if (console.end_status != 0) keys.end_status = console.end_status;
+  console.session.Settle(now, keys);
 }
 
 void WaitUntilLargeEnough(KeyQueue& keys) {
@@ -227,15 +215,11 @@ void WaitUntilLargeEnough(KeyQueue& keys) {
 class WindowsConsoleBackend final : public ConsoleBackend {
  public:
   void Present(const ScreenView& screen, KeyQueue& keys) override {
-    console.cells = screen.cells;
-    console.palette = screen.palette;
-    console.cursor_column = screen.cursor_column;
-    console.cursor_row = screen.cursor_row;
-    console.have_screen = true;
+    console.screen.Keep(screen);
     CheckSize(false);
     if (console.too_small) WaitUntilLargeEnough(keys);
     if (!console.too_small) DrawSavedScreen();
-    if (console.end_status != 0) keys.end_status = console.end_status;
+    console.session.PassOn(keys);
   }
 
   void Input(KeyQueue& keys, std::int64_t deadline_ms) override {
@@ -272,7 +256,7 @@ WindowsConsoleBackend backend;
 }  // namespace
 
 ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
-  console.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
+  console.session.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
   QueryPerformanceFrequency(&console.frequency);
   InstallConsoleHandlers();
   if (!TakeConsole(console.handles)) {
@@ -283,7 +267,7 @@ ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
   // The Windows console's own colours cannot be programmed with the Linux console's sequences.
   if (depth == ColourDepth::kLinuxPalette) depth = ColourDepth::kTrueColour;
   console.renderer.depth = depth;
-  console.last_key_ms = MonotonicMs();
+  console.session.last_key_ms = MonotonicMs();
   // The user's earlier output goes up into the scrollback: as many line feeds as the window has
   // rows scroll everything down to the cursor's line off the screen.
   int columns = 0;
