@@ -8,7 +8,7 @@ DIST ?= $(CURDIR)/dist
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all configure build run test bench screenshots clean release release-build install uninstall \
+.PHONY: all configure build run test load-test bench screenshots clean release release-build install uninstall \
         deb
 
 all: build
@@ -30,7 +30,12 @@ build:
 	@cmake --build $(BUILD)
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j 4
+	@ctest --test-dir $(BUILD) --output-on-failure -j 4 -LE load
+
+# The heavy tests: many applicants at once, real X terminals, a browser.
+load-test: build
+	@bash tools/install-deps.sh load
+	@ctest --test-dir $(BUILD) --output-on-failure -L load --no-tests=ignore
 
 # The terminal output, palette mode's savings, then the peak memory of a whole run of the release binary (and, to compare,
 # of this build's).

@@ -13,7 +13,7 @@ have() { command -v "$1" >/dev/null 2>&1; }
 have cmake || need+=(cmake)
 have ninja || need+=(ninja-build)
 have g++ || need+=(g++)
-if [ "$mode" = test ] || [ "$mode" = fuzz ]; then
+if [ "$mode" = test ] || [ "$mode" = fuzz ] || [ "$mode" = load ]; then
   have tmux || need+=(tmux)
   have infocmp || need+=(ncurses-bin)
   [ -f /usr/share/terminfo/k/kitty ] || need+=(ncurses-term)
@@ -24,6 +24,10 @@ if [ "$mode" = test ] || [ "$mode" = fuzz ]; then
   have apngasm || need+=(apngasm)
   [ -x /usr/sbin/sshd ] || need+=(openssh-server)
   have ssh || need+=(openssh-client)
+fi
+# `load`: what the heavy tests start besides `test`'s.
+if [ "$mode" = load ]; then
+  :
 fi
 if [ "$mode" = fuzz ]; then
   have clang++ || need+=(clang)
