@@ -210,8 +210,8 @@ wait "$leavers_job" || exit 1
 
 # Of what the client sends, TERM and COLORTERM reach the program, the locale does not.
 environment=
-for pid in $(account_processes); do
-  [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = quindle-apply ] || continue
+for pid in $(server_processes); do
+  [ "/proc/$pid/exe" -ef "$tmp/bin/quindle-apply" ] || continue
   environment=$(tr '\0' '\n' <"/proc/$pid/environ")
   grep -qx "TERM=tmux-256color" <<<"$environment" && grep -qx "COLORTERM=truecolor" <<<"$environment" ||
     fail "TERM or COLORTERM did not reach the program: $environment"
@@ -274,12 +274,12 @@ for a in "${leavers[@]}"; do
   cmp "$inbox/$name" "$run/expected.$n" || fail "$name does not hold what applicant $n answered"
 done
 
-# No process of the account stays behind, once every session is over.
+# No process of the sessions stays behind, once every one is over.
 end=$(end_in 15)
-while [ -n "$(account_processes)" ]; do
+while [ -n "$(server_processes)" ]; do
   if ((SECONDS >= end)); then
-    for pid in $(account_processes); do echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline")"; done
-    fail "processes of the account are left behind (above)"
+    for pid in $(server_processes); do echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline")"; done
+    fail "processes of the sessions are left behind (above)"
   fi
   sleep 0.2
 done

@@ -7,7 +7,8 @@
 #   source ssh_lib.sh PROGRAM        # skips (77) unless root with sshd and ssh at hand
 #   start_server                     # sets $port, $account, $inbox, $readers; sshd listening
 #   ssh_options                      # array: the client's options for this server
-#   account_processes                # the pids of the account's live processes
+#   server_processes                 # the pids of the live processes the test started: its
+#                                    # sshd's descendants and those running its copy of the program
 #   fail MESSAGE                     # prints MESSAGE and the end of sshd's log, exits 1
 
 export LC_ALL=C.UTF-8
@@ -34,21 +35,27 @@ fail() {
   exit 1
 }
 
-# The account's processes that still run (zombies aside), from /proc.
-account_processes() {
-  local uid file key value state
-  uid=$(id -u "$account" 2>/dev/null) || return 0
-  for file in /proc/[0-9]*/status; do
-    state=
-    {
-      while read -r key value _; do
-        case $key in
-          State:) state=$value ;;
-          Uid:) [ "$value" = "$uid" ] && [ "$state" != Z ] && { file=${file#/proc/}; echo "${file%/status}"; }
-                break ;;
-        esac
-      done <"$file"
-    } 2>/dev/null || true
+# The processes this test started that still run (zombies aside): the descendants of its sshd,
+# and any that runs its own copy of the program (as su's does). Others of the same uid, as in a
+# chroot that shares the host's process table, are never touched.
+server_processes() {
+  local -A parent=()
+  local stat pid rest state ppid ancestor
+  for stat in /proc/[0-9]*/stat; do
+    read -r pid rest 2>/dev/null <"$stat" || continue
+    read -r state ppid _ <<<"${rest##*) }" # past the name, which may hold spaces
+    [ "$state" = Z ] || parent[$pid]=$ppid
+  done
+  for pid in "${!parent[@]}"; do
+    if [ "/proc/$pid/exe" -ef "$tmp/bin/quindle-apply" ]; then
+      echo "$pid"
+      continue
+    fi
+    ancestor=${parent[$pid]}
+    while [ -n "$sshd_pid" ] && [ -n "$ancestor" ] && [ "$ancestor" -gt 1 ]; do
+      [ "$ancestor" = "$sshd_pid" ] && { echo "$pid"; break; }
+      ancestor=${parent[$ancestor]:-}
+    done
   done
 }
 
@@ -65,18 +72,12 @@ end_processes() {
 
 server_cleanup() {
   set +e
-  if [ -n "$sshd_pid" ]; then
-    # The sessions' monitors are the listener's children; stopping the listener leaves them be.
-    local children=() file ppid
-    for file in /proc/[0-9]*/stat; do
-      read -r _ _ _ ppid _ 2>/dev/null <"$file" && [ "$ppid" = "$sshd_pid" ] &&
-        children+=("$(basename "$(dirname "$file")")")
-    done
-    end_processes "$sshd_pid" "${children[@]}"
-    wait "$sshd_pid" 2>/dev/null
-  fi
+  # The sessions' monitors are the listener's children, which stopping the listener leaves be:
+  # they go with it, and any copy of the program left after them.
+  [ -n "$sshd_pid" ] && end_processes "$sshd_pid" $(server_processes)
+  [ -n "$sshd_pid" ] && wait "$sshd_pid" 2>/dev/null
+  end_processes $(server_processes)
   if id "$account" >/dev/null 2>&1; then
-    end_processes $(account_processes)
     userdel "$account" 2>/dev/null || userdel --force "$account"
   fi
   getent group "$readers" >/dev/null && groupdel "$readers"
