@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "display/dos_keys.h"
 #include "display/screen.h"
 
 // Keys in DOS form: a character code, or 0 followed by a scan code. A fixed ring; keys that do
@@ -35,6 +36,14 @@ class KeyQueue {
     if (pasting || count_ + 2 > kCapacity) return;
     PushByte(0);
     PushByte(scan);
+  }
+  // A key in either form; nothing for no key.
+  void PushKey(dos_keys::DosKey key) {
+    if (key.code == 0) return;
+    if (key.extended)
+      PushExtended(key.code);
+    else
+      Push(key.code);
   }
   // Ctrl-Break, typed as Ctrl-C.
   void Break() {

@@ -13,24 +13,19 @@
 #include <string_view>
 
 #include "display/console.h"
+#include "display/dos_keys.h"
 #include "getinput/class_sets.h"
 
 namespace {
 
-constexpr Byte kBackspace = 8;
-constexpr Byte kTab = 9;
-constexpr Byte kEnter = 13;
-constexpr Byte kCtrlO = 15;  // also the scan code of Shift-Tab
-constexpr Byte kEscape = 27;
-
-constexpr Byte kScanHome = 71;
-constexpr Byte kScanLeft = 75;
-constexpr Byte kScanRight = 77;
-constexpr Byte kScanEnd = 79;
-constexpr Byte kScanInsert = 82;
-constexpr Byte kScanDelete = 83;
-constexpr Byte kScanCtrlLeft = 115;
-constexpr Byte kScanCtrlRight = 116;
+using dos_keys::kBackspace;
+using dos_keys::kCtrl;
+using dos_keys::kCtrlO;
+using dos_keys::kEnter;
+using dos_keys::kEscape;
+using dos_keys::Key;
+using dos_keys::kTab;
+using dos_keys::ScanCode;
 
 // », drawn in the field's last cell on return when the text goes on beyond the field.
 constexpr Byte kMoreMark = 175;
@@ -232,28 +227,28 @@ void WordRight(Field& f) {
 
 void ExtendedKey(Field& f, Byte scan) {
   switch (scan) {
-    case kScanHome:
+    case ScanCode(Key::kHome, 0):
       Home(f);
       break;
-    case kScanEnd:
+    case ScanCode(Key::kEnd, 0):
       End(f);
       break;
-    case kScanLeft:
+    case ScanCode(Key::kLeft, 0):
       Left(f);
       break;
-    case kScanRight:
+    case ScanCode(Key::kRight, 0):
       Right(f);
       break;
-    case kScanInsert:
+    case ScanCode(Key::kInsert, 0):
       f.InsertMode = !f.InsertMode;
       break;
-    case kScanDelete:
+    case ScanCode(Key::kDelete, 0):
       Delete(f);
       break;
-    case kScanCtrlLeft:
+    case ScanCode(Key::kLeft, kCtrl):
       WordLeft(f);
       break;
-    case kScanCtrlRight:
+    case ScanCode(Key::kRight, kCtrl):
       WordRight(f);
       break;
     default:

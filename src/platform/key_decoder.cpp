@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "display/cp437.h"
-#include "platform/dos_keys.h"
+#include "display/dos_keys.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void PushScan(KeyQueue& keys, int scan) {
 
 void PushKey(KeyQueue& keys, Key key, int modifiers) {
   if (modifiers & kForeignModifiers) return;
-  PushScan(keys, dos_keys::ScanCode(key, modifiers));
+  keys.PushKey(dos_keys::KeyCode(key, modifiers));
 }
 
 // A control byte or DEL typed on its own.
@@ -43,7 +43,7 @@ void PushControl(KeyQueue& keys, Byte b) {
       keys.Break();
       break;  // Ctrl-C is Ctrl-Break
     case 0x7F:
-      keys.Push(8);
+      keys.Push(dos_keys::kBackspace);
       break;  // Backspace as most terminals send it
     default:
       keys.Push(b);  // Ctrl-letters, Tab, Enter, Backspace as ^H
@@ -55,15 +55,15 @@ void PushAltByte(KeyQueue& keys, Byte b) {
   switch (b) {
     case 0x7F:
     case 0x08:
-      keys.PushExtended(dos_keys::kAltBackspace);
+      PushKey(keys, Key::kBackspace, kAlt);
       break;
     case 0x0D:
-      keys.PushExtended(dos_keys::kAltEnter);
+      PushKey(keys, Key::kEnter, kAlt);
       break;
     case 0x09:
       // The Linux console sends Shift-Tab as ESC Tab (kitty's Alt-Tab too, which the window
       // manager takes anyway).
-      keys.PushExtended(dos_keys::kShiftTab);
+      PushKey(keys, Key::kTab, kShift);
       break;
     default:
       PushScan(keys, dos_keys::AltScanCode(b));
@@ -79,26 +79,14 @@ void PushCodedKey(KeyQueue& keys, int code, int modifiers) {
   const int held = modifiers & ~kShift;
   switch (code) {
     case 27:
-      if (held == 0) keys.Push(27);
-      if (held == kAlt) keys.PushExtended(dos_keys::kAltEscape);
-      return;
+      return PushKey(keys, Key::kEscape, modifiers);
     case 13:
-      if (held == 0) keys.Push(13);
-      if (held == kCtrl) keys.Push(10);
-      if (held == kAlt) keys.PushExtended(dos_keys::kAltEnter);
-      return;
+      return PushKey(keys, Key::kEnter, modifiers);
     case 9:
-      if (modifiers == 0) keys.Push(9);
-      if (modifiers == kShift) keys.PushExtended(dos_keys::kShiftTab);
-      if (modifiers == kCtrl) keys.PushExtended(dos_keys::kCtrlTab);
-      if (modifiers == kAlt) keys.PushExtended(dos_keys::kAltTab);
-      return;
+      return PushKey(keys, Key::kTab, modifiers);
     case 8:
     case 127:
-      if (held == 0) keys.Push(8);
-      if (held == kCtrl) keys.Push(127);
-      if (held == kAlt) keys.PushExtended(dos_keys::kAltBackspace);
-      return;
+      return PushKey(keys, Key::kBackspace, modifiers);
   }
   // The keypad, which the protocol reports with codes of its own.
   if (code >= 57399 && code <= 57426) {
@@ -301,7 +289,7 @@ void DispatchCsi(KeyDecoder& d, char final, KeyQueue& keys) {
   if (r.private_marker != 0) {
     // No key has a private marker: this is a reply or a report, and an ESC in front of it was
     // the Escape key, typed just before the terminal answered.
-    if (d.alt) keys.Push(27);
+    if (d.alt) keys.Push(dos_keys::kEscape);
     NoteReply(d, final);
     return;
   }
@@ -311,7 +299,7 @@ void DispatchCsi(KeyDecoder& d, char final, KeyQueue& keys) {
     case '~':
       // A bracketed paste: what comes between CSI 200 ~ and CSI 201 ~ was pasted, not typed.
       if ((r.Param(0, 0) == 200 || r.Param(0, 0) == 201) && r.param_count == 1) {
-        if (d.alt) keys.Push(27);  // typed just before the paste: the Escape key
+        if (d.alt) keys.Push(dos_keys::kEscape);  // typed just before the paste: the Escape key
         keys.pasting = r.Param(0, 0) == 200;
         return;
       }
@@ -337,7 +325,7 @@ void DispatchCsi(KeyDecoder& d, char final, KeyQueue& keys) {
       PushCodedKey(keys, r.Param(0, 0), XtermModifiers(r) | alt);
       return;
     case 'Z':  // Shift-Tab
-      if (r.param_count == 0 && !d.alt) keys.PushExtended(dos_keys::kShiftTab);
+      if (r.param_count == 0 && !d.alt) PushKey(keys, Key::kTab, kShift);
       return;
     case 'a':  // rxvt: Shift with an arrow
     case 'b':
@@ -357,7 +345,7 @@ void DispatchCsi(KeyDecoder& d, char final, KeyQueue& keys) {
       // form is F3 (the kitty protocol's). No terminal puts an ESC before a modified F3: before
       // a position report it was the Escape key.
       if (r.param_count == 0) PushKey(keys, Key::kF3, alt);
-      if (r.param_count != 0 && d.alt) keys.Push(27);
+      if (r.param_count != 0 && d.alt) keys.Push(dos_keys::kEscape);
       return;
   }
   if (PushKeypadOffKey(d, final, keys)) return;
@@ -389,7 +377,7 @@ void DispatchSs3(KeyDecoder& d, char final, KeyQueue& keys) {
   }
   if (modifiers != 0) return;
   // The keypad in application mode (screen and tmux may pass it on).
-  if (final == 'M') keys.Push(13);
+  if (final == 'M') keys.Push(dos_keys::kEnter);
   if (final >= 'j' && final <= 'y') {
     constexpr char kKeypad[] = "*+,-./0123456789";
     keys.Push(static_cast<Byte>(kKeypad[final - 'j']));
@@ -484,12 +472,12 @@ void FeedEscape(KeyDecoder& d, Byte b, KeyQueue& keys) {
   if (b == 0x1B) {
     // ESC ESC starts an Alt-prefixed sequence (rxvt's Alt-arrows, kitty's Alt-Shift-Tab);
     // a third ESC means the first was the Escape key.
-    if (d.alt) keys.Push(27);
+    if (d.alt) keys.Push(dos_keys::kEscape);
     d.alt = true;
     return;
   }
   if (d.alt) {  // ESC ESC and a key: the Escape key, then Alt with that key
-    keys.Push(27);
+    keys.Push(dos_keys::kEscape);
     d.alt = false;
   }
   d.state = KeyDecoder::State::kGround;
@@ -686,8 +674,8 @@ void DecodeTime(KeyDecoder& decoder, std::int64_t now_ms, KeyQueue& keys) {
   if (decoder.state == KeyDecoder::State::kGround || now_ms < DecoderDeadline(decoder)) return;
   switch (decoder.state) {
     case KeyDecoder::State::kEscape:
-      keys.Push(27);
-      if (decoder.alt) keys.Push(27);  // Escape pressed twice
+      keys.Push(dos_keys::kEscape);
+      if (decoder.alt) keys.Push(dos_keys::kEscape);  // Escape pressed twice
       break;
     case KeyDecoder::State::kSequence:
       // ESC O alone was Alt-Shift-O; any other unfinished sequence is dropped.
@@ -711,12 +699,10 @@ std::int64_t DecoderDeadline(const KeyDecoder& decoder) {
 }
 
 bool IsDecodedScanCode(Byte scan) {
-  if (scan == dos_keys::kShiftTab || scan == dos_keys::kCtrlTab || scan == dos_keys::kAltTab ||
-      scan == dos_keys::kAltBackspace || scan == dos_keys::kAltEnter ||
-      scan == dos_keys::kAltEscape || scan == dos_keys::kCtrlAt)
-    return true;
+  if (scan == dos_keys::kCtrlAt) return true;
+  const dos_keys::DosKey key = dos_keys::Scan(scan);
   for (const dos_keys::KeyCodes& k : dos_keys::kKeyCodes)
-    if (scan == k.plain || scan == k.shift || scan == k.ctrl || scan == k.alt) return true;
+    if (key == k.plain || key == k.shift || key == k.ctrl || key == k.alt) return true;
   for (int c = 0; c < 128; ++c)
     if (dos_keys::AltScanCode(c) != 0 && dos_keys::AltScanCode(c) == scan) return true;
   return false;

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "display/cp437.h"
-#include "platform/dos_keys.h"
+#include "display/dos_keys.h"
 
 namespace {
 
@@ -23,45 +23,27 @@ int Modifiers(std::uint32_t state) {
   return modifiers;
 }
 
-// The keys that have a scan code and no character; false for any other.
-bool NamedKey(int virtual_key, Key& key) {
-  switch (virtual_key) {
-    case vk::kUp:
-      key = Key::kUp;
-      return true;
-    case vk::kDown:
-      key = Key::kDown;
-      return true;
-    case vk::kLeft:
-      key = Key::kLeft;
-      return true;
-    case vk::kRight:
-      key = Key::kRight;
-      return true;
-    case vk::kHome:
-      key = Key::kHome;
-      return true;
-    case vk::kEnd:
-      key = Key::kEnd;
-      return true;
-    case vk::kInsert:
-      key = Key::kInsert;
-      return true;
-    case vk::kDelete:
-      key = Key::kDelete;
-      return true;
-    case vk::kPageUp:
-      key = Key::kPageUp;
-      return true;
-    case vk::kPageDown:
-      key = Key::kPageDown;
-      return true;
-  }
-  if (virtual_key >= vk::kF1 && virtual_key < vk::kF1 + 12) {
-    key = static_cast<Key>(static_cast<int>(Key::kF1) + virtual_key - vk::kF1);
-    return true;
-  }
-  return false;
+// The keys DOS gives by their virtual-key code alone; the cursor block's keys also lie on the
+// keypad.
+struct NamedKey {
+  int virtual_key;
+  Key key;
+  bool on_keypad;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {vk::kUp, Key::kUp, true},          {vk::kDown, Key::kDown, true},
+    {vk::kLeft, Key::kLeft, true},      {vk::kRight, Key::kRight, true},
+    {vk::kHome, Key::kHome, true},      {vk::kEnd, Key::kEnd, true},
+    {vk::kInsert, Key::kInsert, true},  {vk::kDelete, Key::kDelete, true},
+    {vk::kPageUp, Key::kPageUp, true},  {vk::kPageDown, Key::kPageDown, true},
+    {vk::kEscape, Key::kEscape, false}, {vk::kEnter, Key::kEnter, false},
+    {vk::kTab, Key::kTab, false},       {vk::kBackspace, Key::kBackspace, false},
+};
+
+const NamedKey* FindNamedKey(int virtual_key) {
+  for (const NamedKey& k : kNamedKeys)
+    if (k.virtual_key == virtual_key) return &k;
+  return nullptr;
 }
 
 // The character a key typed, in CP437; characters that CP437 lacks are dropped, and so are the
@@ -109,39 +91,17 @@ void PushKeyPress(const ConsoleKeyEvent& event, KeyQueue& keys) {
   if (virtual_key == vk::kBreak || character == 3 ||
       (held == dos_keys::kCtrl && virtual_key == 'C'))
     return keys.Break();
-  Key key;
-  if (NamedKey(virtual_key, key)) {
+  if (virtual_key >= vk::kF1 && virtual_key < vk::kF1 + 12) {
+    const Key f = static_cast<Key>(static_cast<int>(Key::kF1) + virtual_key - vk::kF1);
+    return keys.PushKey(dos_keys::KeyCode(f, modifiers));
+  }
+  if (const NamedKey* named = FindNamedKey(virtual_key)) {
     // With Alt held, the keypad's keys (not the grey ones) compose a character code, typed when
     // Alt is let go.
-    const bool keypad = virtual_key < vk::kF1 && !(event.control_state & vk::kEnhanced);
-    if (alt && keypad) return;
-    if (const int scan = dos_keys::ScanCode(key, modifiers))
-      keys.PushExtended(static_cast<Byte>(scan));
-    return;
+    if (alt && named->on_keypad && !(event.control_state & vk::kEnhanced)) return;
+    return keys.PushKey(dos_keys::KeyCode(named->key, modifiers));
   }
   if (alt && virtual_key >= vk::kNumpad0 && virtual_key <= vk::kNumpad0 + 9) return;
-  switch (virtual_key) {
-    case vk::kEscape:
-      if (held == 0) keys.Push(27);
-      if (held == dos_keys::kAlt) keys.PushExtended(dos_keys::kAltEscape);
-      return;
-    case vk::kEnter:
-      if (held == 0) keys.Push(13);
-      if (held == dos_keys::kCtrl) keys.Push(10);
-      if (held == dos_keys::kAlt) keys.PushExtended(dos_keys::kAltEnter);
-      return;
-    case vk::kTab:
-      if (modifiers == 0) keys.Push(9);
-      if (modifiers == dos_keys::kShift) keys.PushExtended(dos_keys::kShiftTab);
-      if (modifiers == dos_keys::kCtrl) keys.PushExtended(dos_keys::kCtrlTab);
-      if (modifiers == dos_keys::kAlt) keys.PushExtended(dos_keys::kAltTab);
-      return;
-    case vk::kBackspace:
-      if (held == 0) keys.Push(8);
-      if (held == dos_keys::kCtrl) keys.Push(127);
-      if (held == dos_keys::kAlt) keys.PushExtended(dos_keys::kAltBackspace);
-      return;
-  }
   // AltGr, which the console reports as Ctrl and Alt together, types the layout's characters.
   if (ctrl && alt) {
     if (character >= 32) PushCharacter(keys, character);

@@ -8,6 +8,7 @@
 #include "apps/menu_items.h"
 #include "apps/menu_screen.h"
 #include "display/console.h"
+#include "display/dos_keys.h"
 #include "display/palette_fade.h"
 #include "shell/pictures.h"
 
@@ -68,18 +69,18 @@ void RunMainMenu() {
     for (ShortString& answer : Answers) answer.Clear();
     DrawMenu(item);
     switch (ReadKey()) {
-      case 13:
+      case dos_keys::kEnter:
         RunItem(item);
         break;
       case '8':
-      case 72:
+      case dos_keys::ScanCode(dos_keys::Key::kUp, 0):
         item = Above(item);
         break;
       case '2':
-      case 80:
+      case dos_keys::ScanCode(dos_keys::Key::kDown, 0):
         item = Below(item);
         break;
-      case 27:
+      case dos_keys::kEscape:
         RunExitSequence();
       default:
         break;
