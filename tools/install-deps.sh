@@ -4,7 +4,9 @@
 # mandoc for the manual page's lint, ansilove and apngasm for the README's pictures (`make
 # screenshots`) and OpenSSH's server and client (the SSH test starts its own sshd), `fuzz` also
 # clang and its libFuzzer runtime, `windows` what the Windows build needs besides `run`'s
-# (mingw-w64's compiler and GoogleTest's sources), `windows-test` also wine and tmux to test it.
+# (mingw-w64's compiler and GoogleTest's sources), `windows-test` also wine and tmux to test it,
+# `load` also lintian for the package's check. Only what is needed, without the packages they
+# merely recommend (those would bring systemd, dbus, X fonts and codecs).
 set -euo pipefail
 
 mode=${1:-test}
@@ -27,32 +29,30 @@ if [ "$mode" = test ] || [ "$mode" = fuzz ] || [ "$mode" = load ]; then
 fi
 # `load`: what the heavy tests start besides `test`'s.
 if [ "$mode" = load ]; then
-  :
+  have lintian || need+=(lintian)
 fi
 if [ "$mode" = fuzz ]; then
   have clang++ || need+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
     need+=(libclang-rt-dev)
 fi
-# Without what they only recommend (wine's would bring sound, 3D and fonts).
-lean=()
 if [ "$mode" = windows ] || [ "$mode" = windows-test ]; then
-  have x86_64-w64-mingw32-g++-posix || lean+=(g++-mingw-w64-x86-64-posix)
-  [ -f /usr/src/googletest/CMakeLists.txt ] || lean+=(googletest)
+  have x86_64-w64-mingw32-g++-posix || need+=(g++-mingw-w64-x86-64-posix)
+  [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 fi
 if [ "$mode" = windows-test ]; then
-  have wine || lean+=(wine wine64)
-  have tmux || lean+=(tmux)
+  have wine || need+=(wine wine64)
+  have tmux || need+=(tmux)
 fi
 
-[ ${#need[@]} -eq 0 ] && [ ${#lean[@]} -eq 0 ] && exit 0
+[ ${#need[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
-  echo "missing: ${need[*]} ${lean[*]}; install them as root (for example with sudo):" >&2
-  echo "  apt-get install ${need[*]} ${lean[*]}" >&2
+  echo "missing: ${need[*]}; install them as root (for example with sudo):" >&2
+  echo "  apt-get install --no-install-recommends ${need[*]}" >&2
   exit 1
 fi
 # apt's own progress goes to the terminal: the download and unpacking take a while.
-echo "installing ${need[*]} ${lean[*]} from Debian's packages" >&2
+echo "installing ${need[*]} from Debian's packages" >&2
 export DEBIAN_FRONTEND=noninteractive
 # The tests start sshd themselves, on loopback; the system's own SSH service stays off, as
 # Debian's sshd_not_to_be_run marker keeps it (remove the file to serve SSH on this machine).
@@ -62,5 +62,4 @@ if [[ " ${need[*]} " == *" openssh-server "* ]]; then
   echo "created /etc/ssh/sshd_not_to_be_run: the system's sshd is not started" >&2
 fi
 apt-get update >&2
-[ ${#need[@]} -eq 0 ] || apt-get install -y "${need[@]}" >&2
-[ ${#lean[@]} -eq 0 ] || apt-get install -y --no-install-recommends "${lean[@]}" >&2
+apt-get install -y --no-install-recommends "${need[@]}" >&2
