@@ -58,16 +58,19 @@ release: release-build
 
 release-build:
 	@bash tools/install-deps.sh run
-	@[ -f $(RELEASE)/CMakeCache.txt ] || \
-	  cmake -S . -B $(RELEASE) -G Ninja $(RELEASE_FLAGS) -DQUINDLE_DIST_DIR=$(DIST) >/dev/null
+	@cmake -S . -B $(RELEASE) -G Ninja $(RELEASE_FLAGS) -DQUINDLE_DIST_DIR=$(DIST) >/dev/null
 	@cmake --build $(RELEASE) --target quindle-apply
 
 # $(DESTDIR)$(PREFIX)/bin/quindle-apply and share/man/man1/quindle-apply.1, from the release tree.
 install: release-build
 	@cmake --install $(RELEASE) --prefix "$(PREFIX)" --component program
 
+# Tells what it removes, as `make install` tells what it installs.
 uninstall:
-	rm -f "$(DESTDIR)$(PREFIX)/bin/quindle-apply" "$(DESTDIR)$(PREFIX)/share/man/man1/quindle-apply.1"
+	@for file in "$(DESTDIR)$(PREFIX)/bin/quindle-apply" \
+	  "$(DESTDIR)$(PREFIX)/share/man/man1/quindle-apply.1"; do \
+	  [ ! -e "$$file" ] || { echo "-- Removing: $$file"; rm -f "$$file"; }; \
+	done
 
 # $(DIST)/quindle-apply_VERSION_amd64.deb: `apt install ./dist/quindle-apply_*.deb` installs it.
 deb: release-build

@@ -43,7 +43,7 @@ if(EXISTS ${googletest_sources}/CMakeLists.txt)
     target_compile_options(${library} PRIVATE -w)  # its code, not ours: no warnings as errors
   endforeach()
   # tests/windows/AREA_*_test.cpp: unit tests of the Windows build alone.
-  file(GLOB unit_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*_test.cpp
+  file(GLOB unit_tests ${CMAKE_SOURCE_DIR}/tests/unit/*_test.cpp
        ${CMAKE_SOURCE_DIR}/tests/windows/*_test.cpp)
   foreach(test_source ${unit_tests})
     get_filename_component(test_name ${test_source} NAME_WE)
@@ -91,7 +91,7 @@ foreach(test_name ${wine_e2e_tests})
                                          ${wine_program})
   set_tests_properties(e2e.${test_name} PROPERTIES LABELS e2e TIMEOUT 300)
 endforeach()
-file(GLOB windows_e2e_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*_e2e_test.sh)
+file(GLOB windows_e2e_tests ${CMAKE_SOURCE_DIR}/tests/windows/*_e2e_test.sh)
 foreach(script ${windows_e2e_tests})
   get_filename_component(test_name ${script} NAME_WE)
   add_test(NAME windows.${test_name} COMMAND bash ${script} ${wine_program})
