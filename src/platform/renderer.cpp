@@ -106,10 +106,23 @@ void Xterm256Rgb(int n, int rgb[3]) {
   rgb[2] = kLevels[i % 6];
 }
 
+// Appends to the frame; every piece is built in a small buffer of its own first.
 struct FrameWriter {
   Renderer& r;
-  char* p;
-  void Text(std::string_view s) { p += AppendText(s, p); }
+  void Text(std::string_view s) { r.out.append(s); }
+  void Char(char c) { r.out.push_back(c); }
+  void Number(int n) {
+    char digits[12];
+    r.out.append(digits, AppendNumber(n, digits));
+  }
+  void Glyph(std::uint32_t glyph) {
+    char utf8[4];
+    r.out.append(utf8, cp437::ToUtf8(static_cast<Byte>(glyph), utf8));
+  }
+  void Colour(std::uint32_t code, bool background, ColourDepth depth) {
+    char params[32];
+    r.out.append(params, AppendColourParams(depth, code, background, params));
+  }
 };
 
 // Cost in bytes of writing again cells from..to-1 of `row` as the terminal shows them, or -1
@@ -130,7 +143,7 @@ int RewriteCost(const Renderer& r, int row, int from, int to) {
 void Rewrite(FrameWriter& w, int row, int from, int to) {
   for (int column = from; column < to; ++column) {
     Renderer::ShownCell& s = w.r.shown[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
-    w.p += cp437::ToUtf8(static_cast<Byte>(s.glyph), w.p);
+    w.Glyph(s.glyph);
     s.foreground = w.r.foreground;
   }
 }
@@ -162,9 +175,9 @@ void MoveTo(FrameWriter& w, int column, int row) {
     }
   }
   if (best_start == 0) {
-    w.p += AppendText({move, move_size}, w.p);
+    w.Text({move, move_size});
   } else {
-    w.p += AppendText({vertical, vertical_size}, w.p);
+    w.Text({vertical, vertical_size});
     if (best_start != r.column) w.Text("\r");
     Rewrite(w, row, best_start, column);
   }
@@ -187,9 +200,9 @@ void SetColours(FrameWriter& w, bool set_foreground, std::uint32_t foreground, b
   if (depth == ColourDepth::kLinuxPalette && set_foreground && foreground < 8 &&
       (w.r.foreground == Renderer::kUnknown || w.r.foreground >= 8))
     w.Text("22;");
-  if (set_foreground) w.p += AppendColourParams(depth, foreground, false, w.p);
+  if (set_foreground) w.Colour(foreground, false, depth);
   if (set_foreground && set_background) w.Text(";");
-  if (set_background) w.p += AppendColourParams(depth, background, true, w.p);
+  if (set_background) w.Colour(background, true, depth);
   w.Text("m");
   if (set_foreground) w.r.foreground = foreground;
   if (set_background) w.r.background = background;
@@ -294,8 +307,10 @@ void RenderScreen(Renderer& r, const ScreenView& screen) {
     if (c < 8) background[c] = foreground[c];
   }
 
+  // Room for the synchronized output's start, put there only if the frame is large.
+  r.out.assign(kBeginSync.size(), '\0');
   r.out_start = kBeginSync.size();
-  FrameWriter w{r, r.out.data() + r.out_start};
+  FrameWriter w{r};
   constexpr char kHex[] = "0123456789abcdef";
   if (r.depth == ColourDepth::kLinuxPalette) {
     // ESC ] P n rrggbb: one hex digit for the colour, six for its value, no terminator.
@@ -304,8 +319,8 @@ void RenderScreen(Renderer& r, const ScreenView& screen) {
       if (shown == rgb[c]) continue;
       shown = rgb[c];
       w.Text("\x1b]P");
-      *w.p++ = kHex[kVgaToAnsi[c]];
-      for (int shift = 20; shift >= 0; shift -= 4) *w.p++ = kHex[(rgb[c] >> shift) & 0xF];
+      w.Char(kHex[kVgaToAnsi[c]]);
+      for (int shift = 20; shift >= 0; shift -= 4) w.Char(kHex[(rgb[c] >> shift) & 0xF]);
     }
   } else if (r.palette_mode) {
     // OSC 4 ; n ; rgb:rr/gg/bb ; n ; rgb:... ST: every entry that changed, in one sequence. Only
@@ -325,12 +340,12 @@ void RenderScreen(Renderer& r, const ScreenView& screen) {
       r.palette_entries_set = static_cast<std::uint16_t>(r.palette_entries_set | (1u << n));
       w.Text(open ? ";" : "\x1b]4;");
       open = true;
-      w.p += AppendNumber(n, w.p);
+      w.Number(n);
       w.Text(";rgb:");
       for (int shift = 16; shift >= 0; shift -= 8) {
-        *w.p++ = kHex[(rgb[c] >> (shift + 4)) & 0xF];
-        *w.p++ = kHex[(rgb[c] >> shift) & 0xF];
-        if (shift > 0) *w.p++ = '/';
+        w.Char(kHex[(rgb[c] >> (shift + 4)) & 0xF]);
+        w.Char(kHex[(rgb[c] >> shift) & 0xF]);
+        if (shift > 0) w.Char('/');
       }
     }
     // xterm (379) shows a palette change only once a byte comes after it, so a NUL, which
@@ -350,7 +365,7 @@ void RenderScreen(Renderer& r, const ScreenView& screen) {
     const int row = i / kScreenColumns + 1;
     MoveTo(w, column, row);
     SetColours(w, !blank && r.foreground != fg, fg, r.background != bg, bg);
-    w.p += cp437::ToUtf8(cell.character, w.p);
+    w.Glyph(cell.character);
     shown = Renderer::ShownCell{cell.character, r.foreground, bg};
     if (column < kScreenColumns)
       r.column = column + 1;
@@ -359,11 +374,9 @@ void RenderScreen(Renderer& r, const ScreenView& screen) {
   }
   MoveTo(w, screen.cursor_column, screen.cursor_row);
 
-  r.out_size = static_cast<std::size_t>(w.p - (r.out.data() + r.out_start));
-  if (r.out_size > kSynchronizedFrameBytes) {
+  if (r.Frame().size() > kSynchronizedFrameBytes) {
     r.out_start = 0;
-    std::memcpy(r.out.data(), kBeginSync.data(), kBeginSync.size());
+    r.out.replace(0, kBeginSync.size(), kBeginSync);
     w.Text(kEndSync);
-    r.out_size += kBeginSync.size() + kEndSync.size();
   }
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "display/screen.h"
@@ -19,9 +20,6 @@ enum class ColourDepth { kTrueColour, k256, k16, kLinuxPalette };
 // Frames of more bytes than this are wrapped in synchronized output (CSI ? 2026 h ... l). A
 // smaller frame goes out in one write that the terminal takes in at once anyway.
 inline constexpr std::size_t kSynchronizedFrameBytes = 512;
-
-// Room for a full frame in which every cell changes both colours.
-inline constexpr std::size_t kMaxFrameBytes = 160 * 1024;
 
 struct Renderer {
   static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
@@ -53,11 +51,10 @@ struct Renderer {
   // the terminal was told stays told: InvalidateRenderer keeps it.
   std::uint16_t palette_entries_set = 0;
 
-  // The frame last rendered.
-  std::array<char, kMaxFrameBytes> out;
+  // The frame last rendered, from out_start on. It grows to the largest frame and keeps that room.
+  std::string out;
   std::size_t out_start = 0;
-  std::size_t out_size = 0;
-  std::string_view Frame() const { return {out.data() + out_start, out_size}; }
+  std::string_view Frame() const { return std::string_view(out).substr(out_start); }
 };
 
 // Forgets what the terminal shows: the next frame draws every cell and sets every colour.

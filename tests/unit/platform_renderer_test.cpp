@@ -384,6 +384,25 @@ TEST(Renderer, LargeFramesAreSynchronizedSmallOnesNot) {
   EXPECT_FALSE(rig.renderer.Frame().starts_with("\x1b[?2026h"));
 }
 
+// The largest frame there is: every cell changes its glyph (one of three UTF-8 bytes) and both
+// colours, in truecolour with three digits a component, on a terminal whose cursor is unknown;
+// then every cell once more, each taking its neighbour's colours.
+TEST(Renderer, TheLargestFrameIsRenderedWhole) {
+  Rig rig(80);
+  Palette palette;
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<Byte>(32 + i % 32);
+  TextMemory cells;
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    cells[i] = Cell{0xB2, i % 2 ? Byte{0x1F} : Byte{0x2E}};
+  constexpr std::size_t kCellBytes = 36 + 3;  // ESC [ 38;2;r;g;b;48;2;r;g;b m and ▓
+  for (const char* step : {"the first frame", "every cell swapped"}) {
+    const std::size_t bytes = rig.Present(cells, palette, 80, 25);
+    EXPECT_GE(bytes, kScreenCells * kCellBytes) << step;
+    ExpectShows(rig, cells, palette, 80, 25, step);
+    for (Cell& cell : cells) cell.attribute = cell.attribute == 0x1F ? 0x2E : 0x1F;
+  }
+}
+
 TEST(Renderer, TheBlinkBitIsIgnored) {
   Rig rig(80);
   TextMemory cells = BlankScreen();
