@@ -198,7 +198,7 @@ RunFigures PseudoTerminalRun(const char* program, bool like_xterm) {
         std::string_view reply;
         if (palette < attributes) {
           scanned = palette + kPaletteQuery.size();
-          if (like_xterm) reply = "\x1b]4;0;rgb:0000/0000/0000\x1b\\";
+          if (like_xterm) reply = "\x1b]4;0;rgb:0000/0000/0000\a";  // xterm ends it as asked
         } else {
           scanned = attributes + 3;
           reply = like_xterm ? "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c" : "\x1b[?1;2c";

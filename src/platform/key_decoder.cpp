@@ -7,8 +7,6 @@
 // console's default keymap, rxvt-unicode's rxvt(7) "Key Codes".
 #include "platform/key_decoder.h"
 
-#include <string_view>
-
 #include "display/cp437.h"
 #include "display/dos_keys.h"
 
@@ -256,7 +254,7 @@ bool PushKeypadOffKey(const KeyDecoder& d, char final, KeyQueue& keys) {
     PushKey(keys, Key::kInsert, alt);
   } else if (final == 'L' && r.param_count == 0) {
     PushKey(keys, Key::kInsert, kCtrl | alt);
-  } else if (final == 'P' && r.param_count == 0 && !d.keyboard_protocol_reply) {
+  } else if (final == 'P' && r.param_count == 0 && !d.keyboard_protocol) {
     PushKey(keys, Key::kDelete, alt);
   } else if (final == 'K' && (n == 0 || n == 2)) {
     PushKey(keys, n == 0 ? Key::kEnd : Key::kDelete, kShift | alt);
@@ -266,13 +264,6 @@ bool PushKeypadOffKey(const KeyDecoder& d, char final, KeyQueue& keys) {
     return false;
   }
   return true;
-}
-
-// A reply to one of the backend's queries, noted for it.
-void NoteReply(KeyDecoder& d, char final) {
-  if (d.record.private_marker != '?') return;
-  if (final == 'u') d.keyboard_protocol_reply = true;
-  if (final == 'c') d.device_attributes_reply = true;
 }
 
 // rxvt's arrows with Shift (CSI a to d) and with Ctrl (SS3 a to d): the final letters of the
@@ -290,7 +281,6 @@ void DispatchCsi(KeyDecoder& d, char final, KeyQueue& keys) {
     // No key has a private marker: this is a reply or a report, and an ESC in front of it was
     // the Escape key, typed just before the terminal answered.
     if (d.alt) keys.Push(dos_keys::kEscape);
-    NoteReply(d, final);
     return;
   }
   if (r.malformed) return;
@@ -487,9 +477,6 @@ void FeedEscape(KeyDecoder& d, Byte b, KeyQueue& keys) {
     d.state = KeyDecoder::State::kString;
     d.string_escape = false;
     d.string_empty = b == 'P';
-    d.string_is_dcs = b == 'P';
-    d.string_is_osc = b == ']';
-    d.string_length = 0;
     return;
   }
   if (b >= 0x80) {
@@ -532,35 +519,13 @@ void FeedSequence(KeyDecoder& d, Byte b, KeyQueue& keys) {
   Abandon(d, b, keys);
 }
 
-// An OSC 4 reply, "4;n;rgb:...", tells a palette entry's colour.
-bool IsPaletteReply(std::string_view text) {
-  if (!text.starts_with("4;")) return false;
-  std::size_t digits_end = 2;
-  while (digits_end < text.size() && text[digits_end] >= '0' && text[digits_end] <= '9')
-    ++digits_end;
-  return digits_end > 2 && text.substr(digits_end).starts_with(";rgb:");
-}
-
-// A string has ended with ST or BEL: a DCS that answers a status query is noted, and an OSC that
-// answers the palette query.
-void EndString(KeyDecoder& d) {
-  d.state = KeyDecoder::State::kGround;
-  if (d.string_length > KeyDecoder::kMaxStatusText) return;
-  const std::string_view text(d.string_text, static_cast<std::size_t>(d.string_length));
-  if (d.string_is_osc && IsPaletteReply(text)) d.palette_reply = true;
-  if (!d.string_is_dcs || !text.starts_with("1$r")) return;
-  d.status_reply = true;
-  d.status_length = 0;
-  for (char c : text.substr(3)) d.status_text[d.status_length++] = c;
-}
-
-// Inside a string: everything up to BEL or ST is dropped, but for the text of a short DCS or
-// OSC; CAN and SUB cancel it, and an ESC that is not ST starts what follows.
+// Inside a string: everything up to BEL or ST is dropped; CAN and SUB cancel it, and an ESC that
+// is not ST starts what follows.
 void FeedString(KeyDecoder& d, Byte b, KeyQueue& keys) {
   if (d.string_escape) {
     d.string_escape = false;
     if (b == '\\') {
-      EndString(d);
+      d.state = KeyDecoder::State::kGround;
       return;
     }
     d.state = KeyDecoder::State::kEscape;
@@ -575,15 +540,8 @@ void FeedString(KeyDecoder& d, Byte b, KeyQueue& keys) {
   d.string_empty = false;
   if (b == 0x1B) {
     d.string_escape = true;
-  } else if (b == 0x07) {
-    EndString(d);
-  } else if (b == 0x18 || b == 0x1A) {
+  } else if (b == 0x07 || b == 0x18 || b == 0x1A) {
     d.state = KeyDecoder::State::kGround;
-  } else if ((d.string_is_dcs || d.string_is_osc) &&
-             d.string_length <= KeyDecoder::kMaxStatusText) {
-    if (d.string_length < KeyDecoder::kMaxStatusText)
-      d.string_text[d.string_length] = static_cast<char>(b);
-    ++d.string_length;
   }
 }
 

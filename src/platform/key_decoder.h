@@ -3,7 +3,8 @@
 // bytes go in with the time they arrived, and the time alone can finish a lone ESC. Every escape
 // sequence is consumed up to its final byte, every string (OSC, DCS, APC, PM) up to its end, and
 // a mouse report with its bytes; one it does not know, or a key DOS has no code for, is dropped
-// whole. Replies to the backend's own queries are noted, never turned into keys.
+// whole: so are reports and late answers to another program's queries. The answers to the
+// backend's own queries never reach it (answer_reader.h).
 #pragma once
 
 #include <cstddef>
@@ -52,25 +53,11 @@ struct KeyDecoder {
   char32_t utf8_minimum = 0;   // the smallest code point of this length (overlong forms are bad)
   bool string_escape = false;  // an ESC inside a string: ST if a backslash follows
   bool string_empty = false;   // only ESC P read: Alt-P if nothing follows in time
-  // A DCS or OSC string's text while it is short enough to be the answer to a status query
-  // (DECRQSS) or to a palette query (OSC 4).
-  static constexpr int kMaxStatusText = 48;
-  bool string_is_dcs = false;
-  bool string_is_osc = false;
-  int string_length = 0;  // above kMaxStatusText when too long
-  char string_text[kMaxStatusText] = {};
   int mouse_remaining = 0;
   std::int64_t last_byte_ms = 0;
 
-  // Replies the terminal sent to the backend's queries.
-  bool keyboard_protocol_reply = false;  // CSI ? flags u: the kitty keyboard protocol is there
-  bool device_attributes_reply = false;  // CSI ? ... c (DA1)
-  bool palette_reply = false;            // OSC 4 ; n ; rgb:... ST: a palette entry's colour
-  // DCS 1 $ r ... ST, a valid status query's answer: what follows "1$r", e.g. "0;38:2::1:2:3m".
-  // Set when one arrived; the backend clears it once read.
-  bool status_reply = false;
-  int status_length = 0;
-  char status_text[kMaxStatusText] = {};
+  // The terminal answered the kitty keyboard protocol's query: ESC [ P is its F1.
+  bool keyboard_protocol = false;
 };
 
 // Feeds bytes that arrived at `now_ms`. An unfinished sequence whose wait ran out before them is

@@ -3,9 +3,9 @@
 // shows equal to the colour block's text colours.
 #include "platform/palette_mode.h"
 
-PaletteAnswer PaletteAnswerSoFar(const KeyDecoder& decoder) {
-  if (decoder.palette_reply) return PaletteAnswer::kAnswered;
-  if (decoder.device_attributes_reply) return PaletteAnswer::kNone;
+PaletteAnswer PaletteAnswerSoFar(const AnswerReader& answers) {
+  if (answers.palette_entry) return PaletteAnswer::kAnswered;
+  if (answers.device_attributes) return PaletteAnswer::kNone;
   return PaletteAnswer::kNotYet;
 }
 

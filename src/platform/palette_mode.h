@@ -8,8 +8,10 @@
 // Attributes query. A terminal that can set its palette tells the entry (xterm, VTE, kitty,
 // foot, WezTerm, ...); every terminal answers DA1, in order, so a DA1 reply with no palette reply
 // before it means no palette mode (tmux 3.3 answers no OSC 4 query). Nothing waits for the
-// replies: the input loop decodes them as they come, the first frames go out in direct colour,
-// and the frame after the reply starts palette mode, drawing every cell again.
+// replies: the answer reader takes them as they come, the first frames go out in direct colour,
+// and the frame after the reply starts palette mode, drawing every cell again. The query ends
+// with BEL, which every terminal that answers it answers with (rxvt-unicode ends its answer to
+// an ST-ended query with a lone ESC; st answers with BEL whatever the query ended with).
 //
 // Giving the palette back: OSC 104 for the entries set, which returns them to the terminal's own
 // settings, as a new shell would find them (what `tput init`, or OSC 104 typed by hand, does
@@ -23,11 +25,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/key_decoder.h"
+#include "platform/answer_reader.h"
 #include "platform/renderer.h"
 
 // The query for entry 0, sent with the start-up queries.
-inline constexpr std::string_view kPaletteQuery = "\x1b]4;0;?\x1b\\";
+inline constexpr std::string_view kPaletteQuery = "\x1b]4;0;?\a";
 
 // The sequence that gives the entries in `entries` (bit n for entry n) back to the terminal's
 // own colours, OSC 104 listing them, or nothing for none. (With no entry listed, OSC 104 would
@@ -41,8 +43,8 @@ enum class PaletteAnswer {
   kNone,      // the device attributes came without it: direct colour
 };
 
-// What the replies the decoder has noted so far say.
-PaletteAnswer PaletteAnswerSoFar(const KeyDecoder& decoder);
+// What the answers read so far say.
+PaletteAnswer PaletteAnswerSoFar(const AnswerReader& answers);
 
 // Palette mode on: the next frame sets the entries it shows and draws every cell in indexed
 // colours.

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <new>
 
+#include "platform/answer_reader.h"
 #include "platform/backend_state.h"
 #include "platform/colour_depth.h"
 #include "platform/key_decoder.h"
@@ -40,6 +41,7 @@ constexpr std::int64_t kSizeRecheckMs = 150;
 // The program-wide state of the terminal backend.
 struct TerminalState {
   Renderer renderer;
+  AnswerReader answers;  // the answers to the start-up queries, read apart from the keys
   KeyDecoder decoder;
   PaletteAnswer palette_answer = PaletteAnswer::kNotYet;  // what the replies say of the palette
   std::uint16_t palette_entries_given_back = 0;           // those the restore sequence resets
@@ -144,29 +146,34 @@ void HandleWake() {
 // The terminal answered how it keeps a 24-bit colour: its answer goes before the environment's
 // evidence. A depth it changes is shown at once, every cell drawn anew.
 void TakeColourReply() {
-  KeyDecoder& d = terminal.decoder;
-  d.status_reply = false;
+  AnswerReader& a = terminal.answers;
+  a.status = false;
   const ColourDepth depth = DepthFromColourReply(
-      {d.status_text, static_cast<std::size_t>(d.status_length)}, terminal.renderer.depth);
+      {a.status_text, static_cast<std::size_t>(a.status_length)}, terminal.renderer.depth);
   if (depth == terminal.renderer.depth) return;
   terminal.renderer.depth = depth;
   InvalidateRenderer(terminal.renderer);
   if (!terminal.too_small) DrawSavedScreen();
 }
 
-void Decode(const Byte* bytes, std::size_t count, KeyQueue& keys) {
-  DecodeBytes(terminal.decoder, bytes, count, MonotonicMs(), keys);
-  if (terminal.decoder.status_reply) TakeColourReply();
-  if (terminal.decoder.keyboard_protocol_reply && !terminal.keyboard_protocol) {
+// What the answers read so far change.
+void TakeAnswers() {
+  if (terminal.answers.status) TakeColourReply();
+  if (terminal.answers.keyboard_protocol && !terminal.keyboard_protocol) {
     // Escape then comes as CSI 27 u, with no wait.
     terminal.keyboard_protocol = true;
     Write("\x1b[>1u");
     SetKeyboardProtocolPushed(true);
   }
   if (terminal.palette_answer == PaletteAnswer::kNotYet) {
-    terminal.palette_answer = PaletteAnswerSoFar(terminal.decoder);
+    terminal.palette_answer = PaletteAnswerSoFar(terminal.answers);
     if (terminal.palette_answer == PaletteAnswer::kAnswered) StartPaletteMode(terminal.renderer);
   }
+}
+
+void Decode(const Byte* bytes, std::size_t count, KeyQueue& keys) {
+  ReadTerminalBytes(terminal.answers, terminal.decoder, bytes, count, MonotonicMs(), keys);
+  TakeAnswers();
 }
 
 // Writes CP437 text with 13,10 line ends as UTF-8 with \n line ends.
@@ -197,13 +204,14 @@ void TakeTypedAhead() {
 }
 
 // One round of waiting, in every state: until `deadline_ms`, bytes from the terminal or a
-// wake-up. Every byte read goes through the decoder into `keys`; the size is read again when it
-// is due; the idle time and the end of the session are checked.
+// wake-up. Every byte read goes through the answer reader and the decoder into `keys`; the size
+// is read again when it is due; the idle time and the end of the session are checked.
 void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
   const std::int64_t idle_deadline = terminal.session.IdleDeadline();
-  const std::int64_t wait = std::min({deadline_ms, DecoderDeadline(terminal.decoder),
-                                      terminal.size_recheck_ms, idle_deadline}) -
-                            MonotonicMs();
+  const std::int64_t wait =
+      std::min({deadline_ms, ReadTerminalDeadline(terminal.answers, terminal.decoder),
+                terminal.size_recheck_ms, idle_deadline}) -
+      MonotonicMs();
   const int timeout = wait > 60000 ? 60000 : static_cast<int>(wait < 0 ? 0 : wait);
   const TerminalIo::Ready ready = terminal.gone ? TerminalIo::Ready{} : terminal.io->wait(timeout);
   if (ready.failed) TerminalGone();
@@ -220,7 +228,8 @@ void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
     TerminalGone();
   }
   const std::int64_t now = MonotonicMs();
-  DecodeTime(terminal.decoder, now, keys);
+  ReadTerminalTime(terminal.answers, terminal.decoder, now, keys);
+  TakeAnswers();
   if (now >= terminal.size_recheck_ms) {
     terminal.size_recheck_ms = ConsoleBackend::kForever;
     CheckSize(false);
@@ -350,13 +359,20 @@ void StartOn(const TerminalIo& io, long idle_timeout_seconds,
     Write({line_feeds, std::min(sizeof line_feeds, static_cast<std::size_t>(left))});
   // Ask how a 24-bit colour is kept, for the kitty keyboard protocol's flags, for one palette
   // entry (palette_mode.h; not on the Linux console, whose palette is programmed its own way),
-  // then for the device attributes, which every terminal answers; the decoder notes the replies.
-  // Nothing waits for them: an answer that changes the colour depth or starts palette mode
-  // repaints when it comes.
+  // then for the device attributes, which every terminal answers; the answer reader takes the
+  // answers. Nothing waits for them: an answer that changes the colour depth or starts palette
+  // mode repaints when it comes.
   Write("\x1b[H\x1b[0m");
-  Write(ColourQuery(environment));
+  const std::string_view colour_query = ColourQuery(environment);
+  Write(colour_query);
   Write("\x1b[?u");
-  if (terminal.renderer.depth != ColourDepth::kLinuxPalette) Write(kPaletteQuery);
+  unsigned& awaited = terminal.answers.awaited;
+  awaited = AnswerReader::kKeyboardProtocol | AnswerReader::kDeviceAttributes;
+  if (!colour_query.empty()) awaited |= AnswerReader::kColourStatus;
+  if (terminal.renderer.depth != ColourDepth::kLinuxPalette) {
+    Write(kPaletteQuery);
+    awaited |= AnswerReader::kPaletteEntry;
+  }
   Write("\x1b[c");
   Write(ProgramModes());
   CheckSize(true);

@@ -29,11 +29,16 @@
 
 namespace {
 
-constexpr std::string_view kPaletteQuery = "\x1b]4;0;?\x1b\\";
-constexpr std::string_view kPaletteReply = "\x1b]4;0;rgb:0000/0000/0000\x1b\\";
+// xterm ends its answer as the query ended.
+constexpr std::string_view kPaletteQuery = "\x1b]4;0;?\a";
+constexpr std::string_view kPaletteReply = "\x1b]4;0;rgb:0000/0000/0000\a";
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 constexpr std::string_view kXtermDeviceAttributes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 constexpr std::string_view kTmuxDeviceAttributes = "\x1b[?1;2c";
+// rxvt-unicode's answer as it ends it for a query ended by ST: with a lone ESC, right in front of
+// its device attributes.
+constexpr std::string_view kRxvtUnicodePaletteReply = "\x1b]4;0;rgb:0000/0000/0000\x1b";
+constexpr std::string_view kRxvtUnicodeDeviceAttributes = "\x1b[?1;2c";
 
 std::int64_t NowMs() {
   timespec t;
@@ -98,8 +103,8 @@ struct ShellEvent {
 
 class Session {
  public:
-  Session(bool answer_palette, std::vector<std::string> args = {})
-      : answer_palette_(answer_palette) {
+  Session(bool answer_palette, std::vector<std::string> args = {}, bool like_rxvt_unicode = false)
+      : answer_palette_(answer_palette), like_rxvt_unicode_(like_rxvt_unicode) {
     char pattern[] = "/tmp/quindle-palette-XXXXXX";
     directory_ = mkdtemp(pattern);
     int events[2], release[2];
@@ -221,7 +226,8 @@ class Session {
   const std::string& directory() const { return directory_; }
 
  private:
-  // Answers each query once, in the order they came, as xterm (or tmux 3.3) would.
+  // Answers each query once, in the order they came, as xterm (or tmux 3.3, or rxvt-unicode)
+  // would.
   void Answer() {
     for (;;) {
       const std::size_t palette = output_.find(kPaletteQuery, scanned_);
@@ -230,10 +236,12 @@ class Session {
       std::string_view reply;
       if (palette < attributes) {
         scanned_ = palette + kPaletteQuery.size();
-        if (answer_palette_) reply = kPaletteReply;
+        if (answer_palette_) reply = like_rxvt_unicode_ ? kRxvtUnicodePaletteReply : kPaletteReply;
       } else {
         scanned_ = attributes + kDeviceAttributesQuery.size();
-        reply = answer_palette_ ? kXtermDeviceAttributes : kTmuxDeviceAttributes;
+        reply = like_rxvt_unicode_ ? kRxvtUnicodeDeviceAttributes
+                : answer_palette_  ? kXtermDeviceAttributes
+                                   : kTmuxDeviceAttributes;
       }
       [[maybe_unused]] ssize_t n = write(master_, reply.data(), reply.size());
     }
@@ -241,6 +249,7 @@ class Session {
   }
 
   bool answer_palette_;
+  bool like_rxvt_unicode_;
   std::string directory_;
   pid_t shell_ = -1;
   pid_t program_ = -1;
@@ -391,6 +400,19 @@ TEST(PaletteTerminal, AStopGivesThePaletteBackAndAContinueSetsItAgain) {
   s.Type("\x1b");
   EXPECT_EQ(s.WaitForEnd(), 0);
   ExpectGivenBack(s, true, "after a stop");
+}
+
+// rxvt-unicode's answer ends with a lone ESC, its device attributes right behind: neither is a
+// key, so with nothing typed the program is still on its menu, in palette mode, seconds later.
+TEST(PaletteTerminal, AnAnswerEndedByALoneEscapeIsNoKey) {
+  Session s(true, {}, true);
+  ExpectMenu(s, true);
+  s.Pump(3000);
+  EXPECT_FALSE(s.ended()) << "the program ended by itself";
+  EXPECT_NE(s.ScreenText().find("apply as an artist"), std::string::npos);
+  s.Type("\x1b");
+  EXPECT_EQ(s.WaitForEnd(), 0);
+  ExpectGivenBack(s, true, "rxvt-unicode");
 }
 
 // A terminal that does not tell the palette entry (tmux 3.3) keeps direct colour: no entry is

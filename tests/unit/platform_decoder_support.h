@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "memory_backend.h"
+#include "platform/answer_reader.h"
 #include "platform/key_decoder.h"
 
 inline constexpr int kBreak = -1;
@@ -29,14 +30,27 @@ inline std::vector<int> TakeKeys(KeyQueue& keys) {
   return out;
 }
 
-// The bytes arrive at once at time 0; then the wait for more runs out.
-inline std::vector<int> DecodeAll(std::string_view bytes) {
+// The keys and what the answers said.
+struct ReadResult {
+  std::vector<int> keys;
+  AnswerReader answers;
+};
+
+// The bytes arrive at once at time 0 and are read as the backend reads them, with the answers to
+// `awaited` (as at the start, every query's) taken out first; then every wait for more runs out.
+inline ReadResult ReadAll(std::string_view bytes, unsigned awaited = AnswerReader::kEveryQuery) {
+  ReadResult result;
+  result.answers.awaited = awaited;
   KeyDecoder decoder;
   KeyQueue keys;
-  DecodeBytes(decoder, reinterpret_cast<const Byte*>(bytes.data()), bytes.size(), 0, keys);
-  DecodeTime(decoder, 1000, keys);
-  return TakeKeys(keys);
+  ReadTerminalBytes(result.answers, decoder, reinterpret_cast<const Byte*>(bytes.data()),
+                    bytes.size(), 0, keys);
+  ReadTerminalTime(result.answers, decoder, kAnswerWaitMs, keys);
+  result.keys = TakeKeys(keys);
+  return result;
 }
+
+inline std::vector<int> DecodeAll(std::string_view bytes) { return ReadAll(bytes).keys; }
 
 // "\x1b[1;5D" as ESC[1;5D, controls as ^X, other bytes as \xNN.
 inline std::string ShowBytes(std::string_view bytes) {

@@ -249,14 +249,14 @@ TEST(KeyDecoder, EightBitAndC1Introducers) {
 }
 
 TEST(KeyDecoder, RepliesToQueriesAreNeverKeys) {
-  KeyDecoder decoder;
-  KeyQueue keys;
   const std::string replies = "\x1b[?1u\x1b[?62;22c\x1b[12;40R\x1b[>1;10;0c\x1b[?2026;2$y";
-  DecodeBytes(decoder, reinterpret_cast<const Byte*>(replies.data()), replies.size(), 0, keys);
-  DecodeTime(decoder, 1000, keys);
-  EXPECT_EQ(ShowKeys(TakeKeys(keys)), "{}");
-  EXPECT_TRUE(decoder.keyboard_protocol_reply);
-  EXPECT_TRUE(decoder.device_attributes_reply);
+  // Answers to the program's queries, or late ones to another program's, which the decoder
+  // alone drops.
+  for (unsigned awaited : {AnswerReader::kEveryQuery, 0u})
+    EXPECT_EQ(ShowKeys(ReadAll(replies, awaited).keys), "{}") << awaited;
+  const ReadResult read = ReadAll(replies);
+  EXPECT_TRUE(read.answers.keyboard_protocol);
+  EXPECT_TRUE(read.answers.device_attributes);
 }
 
 // An Escape typed just before the terminal answers a query arrives right in front of the reply.
@@ -281,13 +281,12 @@ TEST(KeyDecoder, AnEscapeInFrontOfAReplyIsTheEscapeKey) {
       {"a\x1b\x1b[?62cb", {'a', 27, 'b'}, false, true},
   };
   for (const ReplyCase& c : cases) {
-    KeyDecoder decoder;
-    KeyQueue keys;
-    DecodeBytes(decoder, reinterpret_cast<const Byte*>(c.bytes.data()), c.bytes.size(), 0, keys);
-    DecodeTime(decoder, 1000, keys);
-    EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys(c.keys)) << "input: " << ShowBytes(c.bytes);
-    EXPECT_EQ(decoder.keyboard_protocol_reply, c.keyboard_protocol_reply) << ShowBytes(c.bytes);
-    EXPECT_EQ(decoder.device_attributes_reply, c.device_attributes_reply) << ShowBytes(c.bytes);
+    const ReadResult read = ReadAll(c.bytes);
+    EXPECT_EQ(ShowKeys(read.keys), ShowKeys(c.keys)) << "input: " << ShowBytes(c.bytes);
+    EXPECT_EQ(read.answers.keyboard_protocol, c.keyboard_protocol_reply) << ShowBytes(c.bytes);
+    EXPECT_EQ(read.answers.device_attributes, c.device_attributes_reply) << ShowBytes(c.bytes);
+    // The decoder alone, for an answer that comes late, makes the same keys.
+    EXPECT_EQ(ShowKeys(ReadAll(c.bytes, 0).keys), ShowKeys(c.keys)) << ShowBytes(c.bytes);
   }
 }
 
@@ -313,14 +312,12 @@ TEST(KeyDecoder, AStatusAnswerIsNotedWithItsText) {
       {"\x1bP1$r" + std::string(60, '0') + "m\x1b\\", {}, false, ""},  // too long for one
   };
   for (const StatusCase& c : cases) {
-    KeyDecoder decoder;
-    KeyQueue keys;
-    DecodeBytes(decoder, reinterpret_cast<const Byte*>(c.bytes.data()), c.bytes.size(), 0, keys);
-    DecodeTime(decoder, 1000, keys);
-    EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys(c.keys)) << "input: " << ShowBytes(c.bytes);
-    EXPECT_EQ(decoder.status_reply, c.noted) << ShowBytes(c.bytes);
-    const std::string text(decoder.status_text, static_cast<std::size_t>(decoder.status_length));
-    EXPECT_EQ(decoder.status_reply ? text : "", c.text) << ShowBytes(c.bytes);
+    const ReadResult read = ReadAll(c.bytes);
+    EXPECT_EQ(ShowKeys(read.keys), ShowKeys(c.keys)) << "input: " << ShowBytes(c.bytes);
+    EXPECT_EQ(read.answers.status, c.noted) << ShowBytes(c.bytes);
+    const std::string text(read.answers.status_text,
+                           static_cast<std::size_t>(read.answers.status_length));
+    EXPECT_EQ(read.answers.status ? text : "", c.text) << ShowBytes(c.bytes);
   }
 }
 

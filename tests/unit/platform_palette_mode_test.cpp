@@ -1,5 +1,5 @@
-// Palette mode's detection: the replies to the start-up queries, as terminals send them, fed
-// through the key decoder; what they say about the palette, and that none of them is a key. And
+// Palette mode's detection: the replies to the start-up queries, as terminals send them, read as
+// the backend reads them; what they say about the palette, and that none of them is a key. And
 // the sequence that gives the entries back.
 #include <gtest/gtest.h>
 
@@ -65,14 +65,10 @@ TEST(PaletteMode, DetectedFromTheRepliesToTheStartUpQueries) {
        {27}},
   };
   for (const Case& c : cases) {
-    KeyDecoder decoder;
-    KeyQueue keys;
-    DecodeBytes(decoder, reinterpret_cast<const Byte*>(c.replies.data()), c.replies.size(), 0,
-                keys);
-    DecodeTime(decoder, 1000, keys);
-    EXPECT_STREQ(Name(PaletteAnswerSoFar(decoder)), Name(c.answer))
+    const ReadResult read = ReadAll(c.replies);
+    EXPECT_STREQ(Name(PaletteAnswerSoFar(read.answers)), Name(c.answer))
         << c.what << ": " << ShowBytes(c.replies);
-    EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys(c.keys)) << c.what;
+    EXPECT_EQ(ShowKeys(read.keys), ShowKeys(c.keys)) << c.what;
   }
 }
 

@@ -180,6 +180,57 @@ TEST_F(TerminalInputTest, TheSessionEndsWithItsStatus) {
   EXPECT_EQ(keys.end_status, 129);
 }
 
+// The answers of real terminals to the start-up queries, as they come (rxvt-unicode's lone ESC
+// among them, and split across reads): none is a key, so with nothing typed the program waits on
+// its menu; and the answers do what they say.
+TEST_F(TerminalInputTest, NoAnswerBecomesAKey) {
+  setenv("TERM", "xterm-256color", 1);
+  for (const char* name : {"COLORTERM", "TMUX", "STY", "TERM_PROGRAM"}) unsetenv(name);
+  struct Case {
+    const char* terminal;
+    std::vector<Script::Event> answers;
+    bool palette_mode;
+    bool keyboard_protocol;
+  } cases[] = {
+      {"xterm",
+       {{5, "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b]4;0;rgb:0000/0000/0000\a"},
+        {6, "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"}},
+       true,
+       false},
+      {"rxvt-unicode, asked with BEL",
+       {{5, "\x1b]4;0;rgb:0000/0000/0000\a\x1b[?1;2c"}},
+       true,
+       false},
+      {"rxvt-unicode, asked with ST",
+       {{5, "\x1b]4;0;rgb:0000/0000/0000\x1b"}, {9, "\x1b[?1;2c"}},
+       true,
+       false},
+      {"st", {{5, "\x1b]4;0;rgb:0000/0000/0000\a\x1b[?6c"}}, true, false},
+      {"kitty",
+       {{5, "\x1bP1$r38:2:1:2:3m\x1b\\\x1b[?0u\x1b]4;0;rgb:0000/0000/0000\x1b"},
+        {7, "\\\x1b[?62;c"}},
+       true,
+       true},
+      {"VTE", {{5, "\x1bP0$r\x1b\\\x1b]4;0;rgb:0000/0000/0000\a\x1b[?65;1;9c"}}, true, false},
+      {"tmux 3.3a", {{5, "\x1b[?1;2c"}}, false, false},
+  };
+  for (const auto& c : cases) {
+    ConsoleBackend& backend = Start(c.answers);
+    keys = KeyQueue{};
+    backend.Input(keys, 3000);
+    EXPECT_EQ(script.now, 3000) << c.terminal;
+    EXPECT_EQ(ShowKeys(TakeKeys(keys)), "{}") << c.terminal;
+    EXPECT_EQ(keys.end_status, 0) << c.terminal;
+    EXPECT_EQ(script.output.find("\x1b[>1u") != std::string::npos, c.keyboard_protocol)
+        << c.terminal;
+    TextMemory cells;
+    cells.fill(Cell{'x', 0x1E});
+    const Palette palette = VgaTextModePalette();
+    backend.Present(ScreenView{cells, 1, 1, palette}, keys);
+    EXPECT_EQ(script.output.find(";rgb:") != std::string::npos, c.palette_mode) << c.terminal;
+  }
+}
+
 // Palette mode starts with the terminal's answer to the palette query, asked for before the
 // device attributes, and not without one. Nothing waits for it: the frame before the answer is
 // in direct colour; the one after sets the entries its screen shows and draws every cell again
@@ -198,7 +249,7 @@ TEST_F(TerminalInputTest, PaletteModeStartsWithTheTerminalsAnswer) {
   };
   for (const auto& c : cases) {
     ConsoleBackend& backend = Start({{5, c.replies}});
-    const std::size_t query = script.output.find("\x1b]4;0;?\x1b\\");
+    const std::size_t query = script.output.find("\x1b]4;0;?\a");
     EXPECT_NE(query, std::string::npos) << c.what;
     EXPECT_LT(query, script.output.find("\x1b[c")) << c.what;
     TextMemory cells;
