@@ -168,7 +168,7 @@ Path PathOf(const ShortString& name) {
 // The name the file took, as the screen shows it.
 ShortString TakenName(const ShortString& name, const TextFile& file) {
   char taken[ShortString::kCapacity + 16];
-  const std::size_t length = DerivedName(name, file.take, taken, sizeof taken);
+  const std::size_t length = DerivedName(name, file.name_number, taken, sizeof taken);
   return ShortString(std::string_view(taken, length));
 }
 

@@ -12,24 +12,27 @@ namespace {
 
 std::size_t Index(ApplicationKind item) { return static_cast<std::size_t>(item - 1); }
 
-std::size_t Step(int column, int first) { return static_cast<std::size_t>((column - first) / 2); }
+// The frames, two columns apart, from column `from` to column `to`: an index into a slide's
+// lengths.
+std::size_t FramesBetween(int from, int to) { return static_cast<std::size_t>((to - from) / 2); }
 
 // The text of a leaving frame whose first character stands at `column`: the full text, or from
-// column 59 (61 in an erasing slide) its cut form.
-void WriteLeavingForm(ApplicationKind item, int column, bool erasing) {
+// column 59 (61 in an erasing slide) its cut text.
+void WriteLeavingText(ApplicationKind item, int column, bool erasing) {
   const int first_cut = erasing ? kFirstErasingCutColumn : kFirstPlainCutColumn;
   if (column < first_cut)
     WriteText(ItemText(item));
   else if (erasing)
-    WriteItemPrefix(item, kErasingCutLengths[Index(item)][Step(column, first_cut)]);
+    WriteItemPrefix(item, kErasingCutLengths[Index(item)][FramesBetween(first_cut, column)]);
   else
-    WriteItemPrefix(item, kPlainCutLengths[Index(item)][Step(column, first_cut)]);
+    WriteItemPrefix(item, kPlainCutLengths[Index(item)][FramesBetween(first_cut, column)]);
 }
 
 // The text of an entering frame whose first character stands at `column`.
-void WriteEnteringForm(ApplicationKind item, int column) {
+void WriteEnteringText(ApplicationKind item, int column) {
   if (column >= kLastEnteringCutColumn) {
-    WriteItemPrefix(item, kEnteringLengths[Index(item)][Step(kFirstEnteringColumn, column)]);
+    WriteItemPrefix(item,
+                    kEnteringLengths[Index(item)][FramesBetween(column, kFirstEnteringColumn)]);
   } else if (item == kCoder && column == kCoderShiftedColumn) {
     WriteText(kCoderShiftedText);
   } else {
@@ -52,7 +55,7 @@ void PlainSlide(ApplicationKind item, int from) {
   for (int x = from + 2; x <= kLastLeavingColumn; x += 2) {
     SetCursor(x, kLaneRow);
     Delay(kFrameWait);
-    WriteLeavingForm(item, x, false);
+    WriteLeavingText(item, x, false);
   }
 }
 
@@ -63,7 +66,7 @@ void ErasingSlide(ApplicationKind item, int from, int background) {
     WriteText(kBlankRow.substr(0, 2));
     Delay(kFrameWait);
     SetBackground(background);
-    WriteLeavingForm(item, p + 2, true);
+    WriteLeavingText(item, p + 2, true);
   }
 }
 
@@ -77,7 +80,7 @@ void PlainSlideIn(ApplicationKind item) {
   for (int x = kFirstEnteringColumn; x >= kMenuItemColumn; x -= 2) {
     SetCursor(x, kLaneRow);
     Delay(kFrameWait);
-    WriteEnteringForm(item, x);
+    WriteEnteringText(item, x);
   }
 }
 
@@ -86,7 +89,7 @@ void ErasingSlideIn(ApplicationKind item) {
     SetCursor(x, kLaneRow);
     Delay(kFrameWait);
     SetBackground(kHighlightBackground);
-    WriteEnteringForm(item, x);
+    WriteEnteringText(item, x);
     // Once the frame before was the full text, it ended two columns further right, in red.
     if (x + 2 < kLastEnteringCutColumn) {
       SetBackground(kNormalBackground);

@@ -46,7 +46,7 @@ class KeyQueue {
       Push(key.code);
   }
   // Ctrl-Break, typed as Ctrl-C.
-  void Break() {
+  void RequestBreak() {
     if (!pasting) break_pending = true;
   }
   void Clear() { head_ = count_ = 0; }

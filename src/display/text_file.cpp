@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kMostTakes = 99999;
+constexpr int kMostNameNumbers = 99999;
 
 int in_out_result = 0;
 bool inbox = false;  // files go to an inbox, where no entry is ever replaced
@@ -21,7 +21,7 @@ void Fail(int number) {
   if (in_out_result == 0) in_out_result = number;
 }
 
-void Step(std::string_view step) {
+void ReportSaveStep(std::string_view step) {
   if (save_step_hook != nullptr) save_step_hook(step);
 }
 
@@ -52,7 +52,7 @@ void WriteAll(TextFile& file, const char* data, std::size_t size) {
   if (in_out_result != 0) return;
   if (file.descriptor == file_system::kNoHandle) return Fail(file_system::kBadFile);
   if (const int error = file_system::Write(file.descriptor, data, size)) return Fail(error);
-  Step("write");
+  ReportSaveStep("write");
 }
 
 // Gives the closed temporary file its name: the name itself (replacing what is there) outside
@@ -60,19 +60,19 @@ void WriteAll(TextFile& file, const char* data, std::size_t size) {
 void TakeName(TextFile& file) {
   if (!inbox) {
     if (const int error = file_system::Replace(file.temporary, file.name)) return Fail(error);
-    file.take = 1;
+    file.name_number = 1;
   } else {
     char target[TextFile::kNameCapacity];
     int error = file_system::kExists;
-    int take = 0;
-    while (error == file_system::kExists && take < kMostTakes) {
-      ++take;
-      if (DerivedName(file.name, take, target, sizeof target) == 0)
+    int number = 0;
+    while (error == file_system::kExists && number < kMostNameNumbers) {
+      ++number;
+      if (DerivedName(file.name, number, target, sizeof target) == 0)
         return Fail(file_system::kNameTooLong);
       error = file_system::TakeIfFree(file.temporary, target);
     }
     if (error != 0) return Fail(error);
-    file.take = take;
+    file.name_number = number;
   }
   file.temporary[0] = '\0';
   FlushDirectoryOf(file.name);
@@ -119,7 +119,7 @@ void CreateTextFile(TextFile& file, std::string_view name) {
     }
     error = file_system::CreateNew(file.temporary, inbox, file.descriptor);
     if (error == 0) {
-      Step("create");
+      ReportSaveStep("create");
       return;
     }
     if (error != file_system::kExists) break;  // a temporary name left behind: try the next
@@ -139,13 +139,13 @@ void CloseTextFile(TextFile& file) {
   if (in_out_result != 0 || file.descriptor == file_system::kNoHandle) return;
   const file_system::Handle handle = file.descriptor;
   if (const int error = file_system::Flush(handle)) return Fail(error);
-  Step("flush");
+  ReportSaveStep("flush");
   if (inbox) {
     if (const int error = file_system::SetInboxPermissions(handle)) return Fail(error);
   }
   file.descriptor = file_system::kNoHandle;
   if (const int error = file_system::Close(handle)) return Fail(error);
-  Step("close");
+  ReportSaveStep("close");
   TakeName(file);
 }
 

@@ -28,8 +28,8 @@ struct TextFile {
   // the directory files go to, in the file system's encoding.
   char name[kNameCapacity] = {};
   char temporary[kNameCapacity] = {};
-  // Which name the closed file took: 1 the name asked for, n > 1 DerivedName(name, n).
-  int take = 0;
+  // The closed file's name is DerivedName(name, name_number): 1 the name asked for.
+  int name_number = 0;
 };
 
 void CreateTextFile(TextFile& file, std::string_view name);

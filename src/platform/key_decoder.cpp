@@ -38,7 +38,7 @@ void PushControl(KeyQueue& keys, Byte b) {
       keys.PushExtended(dos_keys::kCtrlAt);
       break;
     case 3:
-      keys.Break();
+      keys.RequestBreak();
       break;  // Ctrl-C is Ctrl-Break
     case 0x7F:
       keys.Push(dos_keys::kBackspace);
@@ -103,7 +103,7 @@ void PushCodedKey(KeyQueue& keys, int code, int modifiers) {
   if (code < 32 || code > 126) return;
   if (held == kCtrl) {
     if (code == 'c' || code == 'C') {
-      keys.Break();
+      keys.RequestBreak();
     } else if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) {
       keys.Push(static_cast<Byte>(code & 0x1F));
     } else if (code == '[' || code == '\\' || code == ']') {

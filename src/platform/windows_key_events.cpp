@@ -90,7 +90,7 @@ void PushKeyPress(const ConsoleKeyEvent& event, KeyQueue& keys) {
   const bool alt = modifiers & dos_keys::kAlt;
   if (virtual_key == vk::kBreak || character == 3 ||
       (held == dos_keys::kCtrl && virtual_key == 'C'))
-    return keys.Break();
+    return keys.RequestBreak();
   if (virtual_key >= vk::kF1 && virtual_key < vk::kF1 + 12) {
     const Key f = static_cast<Key>(static_cast<int>(Key::kF1) + virtual_key - vk::kF1);
     return keys.PushKey(dos_keys::KeyCode(f, modifiers));

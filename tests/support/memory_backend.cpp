@@ -36,7 +36,7 @@ void MemoryBackend::Deliver(KeyQueue& keys) {
   while (next_ < script_.size() && script_[next_].at <= now_) {
     int k = script_[next_++].key;
     if (k == kBreakKey)
-      keys.Break();
+      keys.RequestBreak();
     else if (k == kPasteStart || k == kPasteEnd)
       keys.pasting = k == kPasteStart;
     else if (k <= kSessionEnd)

@@ -85,7 +85,7 @@ class TextFileTest : public ::testing::Test {
     }
     if (taken) {
       char derived[TextFile::kNameCapacity];
-      *taken = std::string(derived, DerivedName(name, file.take, derived, sizeof derived));
+      *taken = std::string(derived, DerivedName(name, file.name_number, derived, sizeof derived));
     }
     return 0;
   }

@@ -89,7 +89,7 @@ class WindowsTextFileTest : public ::testing::Test {
     }
     if (taken) {
       char derived[TextFile::kNameCapacity];
-      *taken = std::string(derived, DerivedName(name, file.take, derived, sizeof derived));
+      *taken = std::string(derived, DerivedName(name, file.name_number, derived, sizeof derived));
     }
     return 0;
   }

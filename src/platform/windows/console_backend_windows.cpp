@@ -198,7 +198,7 @@ void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
     console.gone = true;
     EndSession(kConsoleClosedStatus);
   }
-  if (TakeBreakRequest()) keys.Break();
+  if (TakeBreakRequest()) keys.RequestBreak();
   if (const int status = ConsoleEndStatus()) EndSession(status);
   const std::int64_t now = MonotonicMs();
   if (now >= console.size_recheck_ms) {
