@@ -56,9 +56,11 @@ screenshots: build
 release: release-build
 	@cmake --build $(RELEASE) --target release_archive
 
+# A tree made before is configured again with its own settings, so a file added is built too.
 release-build:
 	@bash tools/install-deps.sh run
-	@cmake -S . -B $(RELEASE) -G Ninja $(RELEASE_FLAGS) -DQUINDLE_DIST_DIR=$(DIST) >/dev/null
+	@if [ -f $(RELEASE)/CMakeCache.txt ]; then cmake $(RELEASE) >/dev/null; else \
+	  cmake -S . -B $(RELEASE) -G Ninja $(RELEASE_FLAGS) -DQUINDLE_DIST_DIR=$(DIST) >/dev/null; fi
 	@cmake --build $(RELEASE) --target quindle-apply
 
 # $(DESTDIR)$(PREFIX)/bin/quindle-apply and share/man/man1/quindle-apply.1, from the release tree.

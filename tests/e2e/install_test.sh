@@ -10,7 +10,7 @@ build=$(dirname "$prog")
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 dest=$(mktemp -d)
-trap 'rm -rf "$dest"' EXIT
+trap 'rm -rf "$dest" "$dest.log" "$dest.cache"' EXIT
 
 fail() {
   echo "FAIL: $*"
@@ -46,7 +46,11 @@ check_install() {  # PREFIX (as installed under $dest), then make's own argument
   rm -rf "${dest:?}"/* "$dest.log"
 }
 
+cp "$build/CMakeCache.txt" "$dest.cache"
 check_install /usr/local
 check_install /opt/quindle PREFIX=/opt/quindle
+# The tests' tree keeps its own settings: make install builds in it as it is.
+cmp -s "$build/CMakeCache.txt" "$dest.cache" || fail "make install changed $build/CMakeCache.txt"
+rm -f "$dest.cache"
 
 echo "PASS"
