@@ -51,8 +51,8 @@ bench: build release-build
 screenshots: build
 	@bash tools/screenshots.sh $(BUILD)/screenshot_tool docs/screenshots
 
-# The binary that is handed out, packed with its manual page, the README and the licence into
-# $(DIST)/quindle-apply-VERSION-linux-x86_64.tar.gz.
+# The binary that is handed out, packed with its manual page, the release's README, the
+# deployment guides and the licence into $(DIST)/quindle-apply-VERSION-linux-x86_64.tar.gz.
 release: release-build
 	@cmake --build $(RELEASE) --target release_archive
 
@@ -74,9 +74,10 @@ uninstall:
 	  [ ! -e "$$file" ] || { echo "-- Removing: $$file"; rm -f "$$file"; }; \
 	done
 
-# $(DIST)/quindle-apply_VERSION_amd64.deb: `apt install ./dist/quindle-apply_*.deb` installs it.
+# $(DIST)/quindle-apply_VERSION_amd64.deb, built with dpkg-deb: `apt install ./dist/quindle-apply_*.deb`
+# installs it.
 deb: release-build
-	@cd $(RELEASE) && cpack -G DEB
+	@cmake --build $(RELEASE) --target deb_package
 
 # The Windows program, cross-built with mingw-w64: build-windows/quindle-apply.exe, and its tests,
 # run under wine.

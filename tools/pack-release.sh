@@ -1,26 +1,130 @@
 #!/usr/bin/env bash
-# Packs a release archive: the program, its manual page, the README and the licence in one folder
-# named after the archive, owned by root, with the files' times those of the last commit, so the
-# same tree packs to the same archive.
+# Packs what is handed out, from the release tree's program and this source tree's documents:
 #
-#   pack-release.sh PROGRAM OUT/quindle-apply-VERSION-linux-x86_64.tar.gz
+#   pack-release.sh archive PROGRAM OUT/quindle-apply-VERSION-linux-x86_64.tar.gz VERSION
+#   pack-release.sh deb PROGRAM OUT/quindle-apply_VERSION_amd64.deb VERSION
+#
+# The archive is one folder of that name: the program, its manual page, the README written for
+# the release (docs/release-readme.md, with the source README's sections it names), the deployment
+# guides and the licence. The Debian package installs the program in /usr/bin, the manual page,
+# and the same README and guides in /usr/share/doc/quindle-apply with the licence as its
+# machine-readable copyright file and docs/changelog. Both are owned by root, every time stamp
+# that of the last commit (SOURCE_DATE_EPOCH when set): the same tree packs to the same bytes.
 set -euo pipefail
 
-program=$1
-archive=$2
+kind=$1
+program=$2
+out=$3
+version=$4
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-name=$(basename "$archive" .tar.gz)
+# The guides a release carries, those of them that exist.
+guides=()
+for guide in docs/ssh-deployment.md docs/web-deployment.md; do
+  [ -f "$source_dir/$guide" ] && guides+=("$source_dir/$guide")
+done
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 0)}
+# What the packs hold does not depend on the packer's umask, time zone or locale.
+umask 022
+export TZ=UTC LC_ALL=C
+
+fail() {
+  echo "pack-release.sh: $*" >&2
+  exit 1
+}
+
+# A section of the source README, its heading to the next one, with links into docs/ made links to
+# the guides beside the release README.
+readme_section() {
+  awk -v heading="## $1" '
+    $0 == heading { inside = 1; print; next }
+    inside && /^## / { exit }
+    inside { print }' "$source_dir/README.md" |
+    sed -E 's#\[docs/([A-Za-z0-9_.-]+)\]\(docs/#[\1](#g; s#\]\(docs/#](#g' |
+    sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'
+}
+
+# docs/release-readme.md with its version, its list of guides and the README's sections filled in.
+write_readme() {
+  local line section guide title
+  while IFS= read -r line; do
+    if [ "$line" = "<!-- guides -->" ]; then
+      for guide in "${guides[@]}"; do
+        title=$(sed -n '1s/^# //p' "$guide")
+        echo "- \`$(basename "$guide")\`: ${title,};"
+      done
+    elif [[ $line =~ ^\<!--\ README:\ (.*)\ --\>$ ]]; then
+      section=$(readme_section "${BASH_REMATCH[1]}")
+      [ -n "$section" ] || fail "README.md has no section '${BASH_REMATCH[1]}'"
+      printf '%s\n' "$section"
+    else
+      printf '%s\n' "${line//@VERSION@/$version}"
+    fi
+  done <"$source_dir/docs/release-readme.md" >"$1"
+}
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-mkdir "$stage/$name"
-install -m 0755 "$program" "$stage/$name/quindle-apply"
-install -m 0644 "$source_dir/docs/quindle-apply.1" "$source_dir/README.md" "$source_dir/LICENSE" \
-  "$stage/$name/"
+mkdir -p "$(dirname "$out")"
 
-epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 0)}
-mkdir -p "$(dirname "$archive")"
-tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" \
-  -cf - "$name" | gzip -9n >"$archive.tmp"
-mv "$archive.tmp" "$archive"
-echo "$archive"
+if [ "$kind" = archive ]; then
+  name=$(basename "$out" .tar.gz)
+  mkdir "$stage/$name"
+  install -m 0755 "$program" "$stage/$name/quindle-apply"
+  install -m 0644 "$source_dir/docs/quindle-apply.1" "$source_dir/LICENSE" "${guides[@]}" \
+    "$stage/$name/"
+  write_readme "$stage/$name/README.md"
+  tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
+    -cf - "$name" | gzip -9n >"$out.tmp"
+elif [ "$kind" = deb ]; then
+  changelog_version=$(sed -n '1s/^quindle-apply (\([^)]*\)).*/\1/p' "$source_dir/docs/changelog")
+  [ "$changelog_version" = "$version" ] ||
+    fail "docs/changelog's latest entry is $changelog_version, not $version: add an entry for $version"
+  root=$stage/root
+  doc=$root/usr/share/doc/quindle-apply
+  install -d -m 0755 "$root/DEBIAN" "$root/usr/bin" "$root/usr/share/man/man1" "$doc" \
+    "$root/usr/share/lintian/overrides"
+  install -m 0755 "$program" "$root/usr/bin/quindle-apply"
+  gzip -9n <"$source_dir/docs/quindle-apply.1" >"$root/usr/share/man/man1/quindle-apply.1.gz"
+  gzip -9n <"$source_dir/docs/changelog" >"$doc/changelog.gz"
+  install -m 0644 "${guides[@]}" "$doc/"
+  write_readme "$doc/README.md"
+  # The licence in Debian's machine-readable form: its copyright line, then its text.
+  {
+    echo "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+    echo "Upstream-Name: quindle-apply"
+    echo
+    echo "Files: *"
+    echo "Copyright: $(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")"
+    echo "License: Expat"
+    sed -e '1,/^Copyright/d' -e '/./,$!d' -e 's/^$/./' -e 's/^/ /' "$source_dir/LICENSE"
+  } >"$doc/copyright"
+  cat >"$root/usr/share/lintian/overrides/quindle-apply" <<'EOF'
+# The program is linked statically on purpose: it runs with no library, no terminfo and no locale
+# files, in an SSH account's bare environment or an empty root alike.
+quindle-apply: statically-linked-binary [usr/bin/quindle-apply]
+EOF
+  chmod 0644 "$doc"/* "$root/usr/share/man/man1/"* "$root/usr/share/lintian/overrides/"*
+  (cd "$root" && find usr -type f | sort | xargs md5sum) >"$root/DEBIAN/md5sums"
+  chmod 0644 "$root/DEBIAN/md5sums"
+  cat >"$root/DEBIAN/control" <<EOF
+Package: quindle-apply
+Version: $version
+Architecture: amd64
+Maintainer: quindle <apply@quindle.invalid>
+Installed-Size: $(du -sk --apparent-size --exclude=DEBIAN "$root" | cut -f1)
+Section: utils
+Priority: optional
+Description: DOS-era application form of the quindle art group, in a terminal
+ quindle-apply brings the quindle art group's full-screen application form
+ back to life in a terminal of at least 80x25: an animated menu, the
+ questions answered one by one in small line editors, and the answers saved
+ as a framed code page 437 text file to upload to the group. With --inbox it
+ serves many applicants at once, for example over SSH.
+EOF
+  find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  dpkg-deb --root-owner-group -Zxz --build "$root" "$out.tmp" >/dev/null
+else
+  fail "unknown kind '$kind': archive or deb"
+fi
+mv "$out.tmp" "$out"
+echo "$out"

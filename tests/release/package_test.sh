@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The packed release, as someone who downloaded it would use it: unpacked in a fresh directory it
-# holds the program, its manual page, the README and the licence; the program is a stripped,
+# holds the program, its manual page, the README, the deployment guides and the licence; the README
+# is the release's own (no make target in it, the sections a user needs, every file it or a guide
+# links inside the folder, the version it names this one's); the program is a stripped,
 # statically linked x86-64 executable; it tells its version with no environment at all; and it
 # runs one application through to the exit picture in an 80x25 tmux pane with nothing but the
 # terminal: as root in an empty root directory (no libraries, no /usr, no /dev, no terminfo, no
@@ -12,15 +14,42 @@ set -euo pipefail
 archive=$(realpath "$1")
 version=$2
 name=quindle-apply-$version-linux-x86_64
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 source "$(dirname "$0")/../e2e/app_lib.sh" "$archive" release
 cd "$work"
 
 [ "$(basename "$archive")" = "$name.tar.gz" ] || fail "the archive is called $(basename "$archive")"
 tar -xzf "$archive"
-[ "$(find "$name" | sort)" = "$(printf '%s\n' "$name" "$name/LICENSE" "$name/README.md" \
-  "$name/quindle-apply" "$name/quindle-apply.1")" ] || fail "the archive holds: $(tar -tzf "$archive")"
+guides=$(cd "$source_dir/docs" && ls ssh-deployment.md web-deployment.md 2>/dev/null || true)
+[ -n "$guides" ] || fail "the source has no deployment guide"
+expected=$(printf '%s\n' "$name" "$name/LICENSE" "$name/README.md" "$name/quindle-apply" \
+  "$name/quindle-apply.1" $(printf "$name/%s\n" $guides) | sort)
+[ "$(find "$name" | sort)" = "$expected" ] || fail "the archive holds: $(tar -tzf "$archive")"
 bin=$work/$name/quindle-apply
 [ -x "$bin" ] || fail "the program is not executable"
+for guide in $guides; do
+  cmp -s "$name/$guide" "$source_dir/docs/$guide" || fail "$guide is not docs/$guide"
+done
+cmp -s "$name/quindle-apply.1" "$source_dir/docs/quindle-apply.1" || fail "the manual page differs"
+
+# The README is written for the release.
+readme=$name/README.md
+! grep -nE '`make[ `]|^( {4,}|\$ )make( |$)' "$readme" || fail "the README names make targets"
+for heading in "# quindle-apply $version" "## What is inside" "## Run and install" "## Options" \
+  "## Keys" "## The saved file" "## Exit statuses"; do
+  grep -qxF "$heading" "$readme" || fail "the README has no \"$heading\""
+done
+! grep -nE '@[A-Z]+@|<!--' "$readme" || fail "the README keeps a placeholder"
+grep -qF "quindle-apply_${version}_amd64.deb" "$readme" || fail "the README names another package"
+for guide in $guides; do
+  grep -qF "\`$guide\`" "$readme" || fail "the README does not list $guide"
+done
+# Every file linked from the README or a guide (links that are not a URL or an anchor) is inside.
+for doc in "$readme" $(printf "$name/%s\n" $guides); do
+  for target in $(grep -oE '\]\([^)#]+' "$doc" | sed 's/^](//' | grep -vE '^[a-z]+:' || true); do
+    [ -e "$name/$target" ] || fail "$(basename "$doc") links $target, which the archive lacks"
+  done
+done
 
 # Static, stripped, x86-64.
 headers=$(readelf -hlSW "$bin")
