@@ -181,13 +181,16 @@ constexpr bool UnsafeInFileName(Byte c) {
   return c < 32 || c == 127 || kUnsafe.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// The abbreviation as part of a file name: an unsafe character becomes '_'.
+// The abbreviation as part of a file name: an unsafe character becomes '_', and so does a '.'
+// in front, which would hide the file from `ls` and from a glob such as `*.app`.
 ShortString NamePrefix(ApplicationKind kind) {
   ShortString name;
   if (kind == kDistro) return ShortString(std::string_view("distro"));
   const ShortString& abbreviation = Answers[kAbbreviationSlot];
-  for (std::size_t i = 0; i < abbreviation.size(); ++i)
-    name.Append(UnsafeInFileName(abbreviation[i]) ? Byte{'_'} : abbreviation[i]);
+  for (std::size_t i = 0; i < abbreviation.size(); ++i) {
+    const bool hides = i == 0 && abbreviation[i] == '.';
+    name.Append(hides || UnsafeInFileName(abbreviation[i]) ? Byte{'_'} : abbreviation[i]);
+  }
   for (char c : std::string_view(kind == kArtist ? "-art" : "-coder"))
     name.Append(static_cast<Byte>(c));
   return name;

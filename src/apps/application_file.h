@@ -10,8 +10,8 @@
 // "-art.app" or "-coder.app", or "distro.app". Made safe on every system the program runs on, so
 // that it never reaches into another directory nor names a device: a character of the
 // abbreviation that a Windows file name may not hold (/ \ : * ? " < > | and the control codes)
-// becomes '_', and a name Windows would take for a device (CON.-art.app, nul .-coder.app) gets a
-// '_' in front.
+// becomes '_', a '.' in front (which hides a file on Linux) becomes '_', and a name Windows
+// would take for a device (CON.-art.app, nul .-coder.app) gets a '_' in front.
 ShortString ApplicationFileName(ApplicationKind kind);
 // The same with "-partial" before ".app": the name of an application left unfinished.
 ShortString PartialApplicationFileName(ApplicationKind kind);

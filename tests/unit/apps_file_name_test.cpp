@@ -46,8 +46,11 @@ TEST(ApplicationFileName, CharactersAWindowsNameMayNotHoldBecomeUnderscores) {
       {"\"<", kCoder, "__-coder.app"},
       {">|", kArtist, "__-art.app"},
       {"\x01\x7F", kArtist, "__-art.app"},
-      {"..", kArtist, "..-art.app"},
-      {". ", kCoder, ". -coder.app"},
+      // A '.' in front would hide the file; one further in is kept.
+      {".x", kArtist, "_x-art.app"},
+      {"..", kArtist, "_.-art.app"},
+      {". ", kCoder, "_ -coder.app"},
+      {"x.", kArtist, "x.-art.app"},
       {"\x8E\xDB", kArtist, "\x8E\xDB-art.app"},  // CP437 beyond ASCII is kept
       {"a/", kDistro, "distro.app"},
   });
@@ -74,6 +77,8 @@ TEST(ApplicationFileName, ANameWindowsTakesForADeviceGetsAnUnderscoreInFront) {
   EXPECT_EQ(PartialApplicationFileName(kArtist).view(), "_prn.-art-partial.app");
   Abbreviate("c?");
   EXPECT_EQ(PartialApplicationFileName(kCoder).view(), "c_-coder-partial.app");
+  Abbreviate(".x");
+  EXPECT_EQ(PartialApplicationFileName(kArtist).view(), "_x-art-partial.app");
 }
 
 // The name as the file system shows it: UTF-8.

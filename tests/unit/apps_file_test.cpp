@@ -297,7 +297,7 @@ TEST_F(ApplicationFileTest, TheAbbreviationNeverTakesTheFileIntoAnotherDirectory
   std::filesystem::create_directory("a");
   const Case cases[] = {
       {"a/", kArtist, "a_-art.app"}, {"/", kCoder, "_-coder.app"}, {"//", kArtist, "__-art.app"},
-      {"..", kArtist, "..-art.app"}, {".", kCoder, ".-coder.app"},
+      {"..", kArtist, "_.-art.app"}, {".", kArtist, "_-art.app"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.abbreviation);
@@ -310,7 +310,7 @@ TEST_F(ApplicationFileTest, TheAbbreviationNeverTakesTheFileIntoAnotherDirectory
               std::string::npos);
   }
   EXPECT_TRUE(std::filesystem::is_empty("a"));
-  EXPECT_EQ(Files(), (std::vector<std::string>{".-coder.app", "..-art.app", "_-coder.app",
+  EXPECT_EQ(Files(), (std::vector<std::string>{"_-art.app", "_-coder.app", "_.-art.app",
                                                "__-art.app", "a", "a_-art.app"}));
   EXPECT_FALSE(std::filesystem::exists(dir.parent_path() / "-art.app"));
 }
