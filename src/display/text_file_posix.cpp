@@ -1,6 +1,7 @@
 // The text files' file system on POSIX descriptors: every name relative to the directory files
 // go to (the current one, or the inbox's descriptor), the no-replace rename for the inbox.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,9 +18,12 @@ constexpr mode_t kInboxFileMode = 0640;  // the inbox's owner and group read; no
 
 int directory = AT_FDCWD;  // where files go
 
-int WriteError(int error) {
-  return error == ENOSPC || error == EFBIG || error == EDQUOT ? kFullDisk : error;
-}
+// A full disk or quota is the full disk's 101; a file size limit (EFBIG) keeps its own number.
+int WriteError(int error) { return error == ENOSPC || error == EDQUOT ? kFullDisk : error; }
+
+// Past a file size limit (ulimit -f) the system sends SIGXFSZ, which by default ends the program
+// in the middle of the save; ignored, the write fails with EFBIG and the save fails as any other.
+void LetWritesFailPastTheSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
 
 int Descriptor(Handle handle) { return static_cast<int>(handle); }
 
@@ -50,6 +54,7 @@ bool IsDirectory(const char* name) {
 }
 
 int CreateNew(const char* name, bool inbox, Handle& handle) {
+  LetWritesFailPastTheSizeLimit();
   int fd;
   do {
     fd = openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,

@@ -42,7 +42,8 @@ bool IsDirectory(const char* name);
 // Creates the file `name` for writing, only if nothing is there (never through a link); in an
 // inbox readable by its owner only until it is closed. kExists when the name is taken.
 int CreateNew(const char* name, bool inbox, Handle& handle);
-// Writes all of the bytes; kFullDisk when the disk (or the quota) is full.
+// Writes all of the bytes; kFullDisk when the disk (or the quota) is full, the system's EFBIG (27)
+// past a file size limit.
 int Write(Handle handle, const char* data, std::size_t size);
 // Flushes what was written to the disk.
 int Flush(Handle handle);

@@ -196,12 +196,14 @@ void InstallSignalHandlers() {
   for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&action.sa_mask, s);
   for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &action, nullptr);
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGUSR1, SIGUSR2,
-                SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ})
+                SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU})
     SetHandler(s, OnCrash, SA_RESETHAND);
   SetHandler(SIGTSTP, OnStop, SA_RESTART);
   SetHandler(SIGCONT, OnContinue, SA_RESTART);
   SetHandler(SIGWINCH, OnResize, SA_RESTART);
   SetHandler(SIGPIPE, SIG_IGN, 0);
+  // A file size limit makes a save's write fail (EFBIG) rather than end the program mid-save.
+  SetHandler(SIGXFSZ, SIG_IGN, 0);
 }
 
 int WakeFd() { return wake_pipe[0]; }

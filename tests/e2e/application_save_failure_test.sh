@@ -4,14 +4,15 @@
 # stderr after the report, so what was typed is not lost: once on a full disk (a small tmpfs,
 # when running as root), where the earlier file of that name stays as it was, and once where the
 # file cannot be created (a directory without write permission, or for root, who may write there
-# anyway, a directory in the file's place). No temporary file is left behind.
+# anyway, a directory in the file's place), and once past a file size limit (ulimit -f 0). No
+# temporary file is left behind.
 set -euo pipefail
 
 source "$(dirname "$0")/app_lib.sh" "$1" savefail
 runs=0
 
-# Starts the program in directory $1 (where it saves), its stderr both on the terminal and in
-# $work/err.txt, its exit code into $work/rc.txt.
+# Starts the program (or the command $2 that runs it) in directory $1 (where it saves), its stderr
+# both on the terminal and in $work/err.txt, its exit code into $work/rc.txt.
 start() {
   rm -f "$work/err.txt" "$work/rc.txt"
   # Each run on a server of its own: a new session on a server that is still shutting down
@@ -19,7 +20,7 @@ start() {
   tmux -L "$sock" kill-server 2>/dev/null || true
   sock=quindle-savefail-$$-$((runs += 1))
   tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
-    "bash -c 'cd $1 && $prog 2> >(tee $work/err.txt >&2); echo \$? > $work/rc.txt; sleep 600'"
+    "bash -c 'cd $1 && ${2:-$prog} 2> >(tee $work/err.txt >&2); echo \$? > $work/rc.txt; sleep 600'"
   tmux -L "$sock" set -g escape-time 0
   wait_for "apply as an artist"
 }
@@ -114,4 +115,29 @@ expect_end "$code" \
   "└──────────quindle! distro app"
 [ "$(ls -A "$work/locked")" = distro.app ] || [ -z "$(ls -A "$work/locked")" ] ||
   fail "left behind: $(ls -A "$work/locked")"
+
+# A file size limit (ulimit -f 0): the write fails with EFBIG, 27, whether the caller left SIGXFSZ
+# as it is or ignored it; the program is not killed by the signal in the middle of the save.
+mkdir "$work/limited"
+for caller in "" "trap '' XFSZ"; do
+  printf '%s\n' "$caller" "ulimit -f 0" "exec $prog" >"$work/limited.sh"
+  start "$work/limited" "bash $work/limited.sh"
+  tmux -L "$sock" send-keys Down Down Enter
+  wait_for "bbs name -"
+  fields "tiny" "sysop" "" "" "" ""
+  wait_for "why do you want to join quindle?"
+  fields "" "" "" "no room"
+  expect_end 27 \
+    "┌──────────quindle! distro app" \
+    "│ bbs name ............. tiny" \
+    "│ sysop ................ sysop" \
+    "│ sysop's real name .... " \
+    "│ age of sysop ......... " \
+    "│ sysop's home # ....... " \
+    "│ bbs phone # .......... " \
+    "│ why do you want to join quindle?:" \
+    "│ -" "│ -" "│ -" "│ -no room" \
+    "└──────────quindle! distro app"
+  [ -z "$(ls -A "$work/limited")" ] || fail "left behind: $(ls -A "$work/limited")"
+done
 echo "PASS"

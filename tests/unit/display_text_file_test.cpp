@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,6 +169,30 @@ TEST_F(TextFileTest, AFullFileSystemEndsWith101AndKeepsTheEarlierFile) {
   EXPECT_EQ(Save(path, std::vector<std::string>(64, line)), 101);
   EXPECT_EQ(Read(path), "the earlier application");
   EXPECT_EQ(Entries(dir), std::vector<std::string>{"full.app"});
+}
+
+// A file size limit (ulimit -f) would end the process with SIGXFSZ in the middle of the save,
+// whether the caller left that signal as it is or ignored it: the write fails with EFBIG instead,
+// and the temporary file goes.
+TEST_F(TextFileTest, AFileSizeLimitFailsTheSaveWithEfbigAndLeavesNothing) {
+  Inbox();
+  for (bool caller_ignores : {false, true}) {
+    for (rlim_t limit : {0, 100}) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        signal(SIGXFSZ, caller_ignores ? SIG_IGN : SIG_DFL);
+        const struct rlimit size_limit = {limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &size_limit) != 0) _exit(2);
+        _exit(Save("limited.app", std::vector<std::string>(20, "a line of the application")));
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EFBIG)
+          << "status " << status << ", limit " << limit << ", ignored " << caller_ignores;
+      EXPECT_EQ(Entries(dir), std::vector<std::string>{}) << limit << " " << caller_ignores;
+    }
+  }
 }
 
 TEST_F(TextFileTest, OperationsAfterAFailureDoNothingUntilTheCheck) {

@@ -18,6 +18,7 @@ namespace {
 constexpr int kInputOutput = 5;
 constexpr int kAccessDenied = 13;
 constexpr int kTooManyFiles = 24;
+constexpr int kFileTooLarge = 27;
 constexpr int kInvalid = 22;
 constexpr int kNotADirectory = 20;
 constexpr int kReadOnlyFileSystem = 30;
@@ -55,8 +56,9 @@ int ErrorNumber(DWORD error) {
       return kInvalid;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_FILE_TOO_LARGE:
       return kFullDisk;
+    case ERROR_FILE_TOO_LARGE:
+      return kFileTooLarge;
     case ERROR_WRITE_PROTECT:
       return kReadOnlyFileSystem;
     case ERROR_TOO_MANY_OPEN_FILES:
