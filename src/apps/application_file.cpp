@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -183,10 +184,9 @@ constexpr bool UnsafeInFileName(Byte c) {
 
 // The abbreviation as part of a file name: an unsafe character becomes '_', and so does a '.'
 // in front, which would hide the file from `ls` and from a glob such as `*.app`.
-ShortString NamePrefix(ApplicationKind kind) {
+ShortString NamePrefix(ApplicationKind kind, const ShortString& abbreviation) {
   ShortString name;
   if (kind == kDistro) return ShortString(std::string_view("distro"));
-  const ShortString& abbreviation = Answers[kAbbreviationSlot];
   for (std::size_t i = 0; i < abbreviation.size(); ++i) {
     const bool hides = i == 0 && abbreviation[i] == '.';
     name.Append(hides || UnsafeInFileName(abbreviation[i]) ? Byte{'_'} : abbreviation[i]);
@@ -223,15 +223,68 @@ ShortString WithExtension(ShortString name) {
   return name;
 }
 
-}  // namespace
-
-ShortString ApplicationFileName(ApplicationKind kind) { return WithExtension(NamePrefix(kind)); }
-
-ShortString PartialApplicationFileName(ApplicationKind kind) {
-  ShortString name = NamePrefix(kind);
+ShortString PartialName(ApplicationKind kind, const ShortString& abbreviation) {
+  ShortString name = NamePrefix(kind, abbreviation);
   for (char c : std::string_view("-partial")) name.Append(static_cast<Byte>(c));
   return WithExtension(name);
 }
+
+// What a file left by a save cut short holds, read back: the layout its first line starts,
+// whether it holds all of that layout, and the abbreviation when its line is there.
+struct LeftText {
+  bool recognised = false;
+  bool whole = false;
+  ApplicationKind kind = kArtist;
+  ShortString abbreviation;
+};
+
+LeftText ReadLeftText(std::string_view text) {
+  LeftText left;
+  for (ApplicationKind kind : {kArtist, kCoder, kDistro}) {
+    const std::span<const FileLine> layout = FileLayout(kind);
+    std::size_t at = 0;
+    std::size_t line = 0;
+    bool ended = true;  // every line so far ended by 13, 10
+    for (; line < layout.size() && at < text.size(); ++line) {
+      std::size_t end = text.find("\r\n", at);
+      ended = end != std::string_view::npos;
+      if (!ended) end = text.size();
+      const std::string_view piece = text.substr(at, end - at);
+      const std::string_view fixed = layout[line].text;
+      if (!piece.starts_with(fixed) || (layout[line].slot == kNoAnswer && piece != fixed)) break;
+      if (layout[line].slot == kAbbreviationSlot) left.abbreviation = piece.substr(fixed.size());
+      at = ended ? end + 2 : end;
+    }
+    if (line == 0) continue;
+    left.recognised = true;
+    left.kind = kind;
+    left.whole = line == layout.size() && ended && at == text.size();
+    return left;
+  }
+  return left;
+}
+
+}  // namespace
+
+ShortString ApplicationFileName(ApplicationKind kind) {
+  return WithExtension(NamePrefix(kind, Answers[kAbbreviationSlot]));
+}
+
+ShortString PartialApplicationFileName(ApplicationKind kind) {
+  return PartialName(kind, Answers[kAbbreviationSlot]);
+}
+
+std::size_t LeftApplicationName(std::string_view text, char* name, std::size_t capacity) {
+  const LeftText left = ReadLeftText(text);
+  if (!left.recognised) return 0;
+  const Path path = PathOf(left.whole ? WithExtension(NamePrefix(left.kind, left.abbreviation))
+                                      : PartialName(left.kind, left.abbreviation));
+  if (path.length > capacity) return 0;
+  std::memcpy(name, path.bytes.data(), path.length);
+  return path.length;
+}
+
+int TakeOverLeftApplications() { return TakeOverLeftFiles(LeftApplicationName); }
 
 ShortString WriteApplicationFile(ApplicationKind kind) {
   FileText file_text;

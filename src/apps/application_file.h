@@ -3,6 +3,9 @@
 // ("xy-art.app", "xy-coder.app") or "distro.app".
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "apps/answers.h"
 #include "display/short_string.h"
 
@@ -21,6 +24,15 @@ ShortString PartialApplicationFileName(ApplicationKind kind);
 // through the runtime error, with the application's text shown after the report so that nothing
 // typed is lost.
 ShortString WriteApplicationFile(ApplicationKind kind);
+
+// The name a file that a save cut short left in an inbox is to take (UTF-8, into `name`), from
+// what it holds: a whole application its own name, any other beginning of one the partial
+// application's name, both with the abbreviation the file gives. Its length, or 0 when `text` is
+// no application's beginning.
+std::size_t LeftApplicationName(std::string_view text, char* name, std::size_t capacity);
+// Run at the start on an inbox: the temporary files of programs that died while saving take
+// those names (TakeOverLeftFiles). The number taken over.
+int TakeOverLeftApplications();
 
 // Saves the answers given so far as an unfinished application of `kind` (the unanswered lines
 // empty), in the same way but never ending the program: false when it could not be saved.

@@ -55,6 +55,20 @@ void WriteAll(TextFile& file, const char* data, std::size_t size) {
   ReportSaveStep("write");
 }
 
+// Gives the closed file `from` of an inbox the first free name derived from `name`; 0 and which
+// one in `number`, or the error.
+int TakeFreeName(const char* from, const char* name, int& number) {
+  char target[TextFile::kNameCapacity];
+  int error = file_system::kExists;
+  number = 0;
+  while (error == file_system::kExists && number < kMostNameNumbers) {
+    ++number;
+    if (DerivedName(name, number, target, sizeof target) == 0) return file_system::kNameTooLong;
+    error = file_system::TakeIfFree(from, target);
+  }
+  return error;
+}
+
 // Gives the closed temporary file its name: the name itself (replacing what is there) outside
 // an inbox, the first free derived name in one.
 void TakeName(TextFile& file) {
@@ -62,20 +76,61 @@ void TakeName(TextFile& file) {
     if (const int error = file_system::Replace(file.temporary, file.name)) return Fail(error);
     file.name_number = 1;
   } else {
-    char target[TextFile::kNameCapacity];
-    int error = file_system::kExists;
-    int number = 0;
-    while (error == file_system::kExists && number < kMostNameNumbers) {
-      ++number;
-      if (DerivedName(file.name, number, target, sizeof target) == 0)
-        return Fail(file_system::kNameTooLong);
-      error = file_system::TakeIfFree(file.temporary, target);
-    }
-    if (error != 0) return Fail(error);
-    file.name_number = number;
+    if (const int error = TakeFreeName(file.temporary, file.name, file.name_number)) return Fail(error);
   }
   file.temporary[0] = '\0';
   FlushDirectoryOf(file.name);
+}
+
+constexpr char kTemporaryPrefix[] = ".quindle-apply-";
+constexpr char kTemporarySuffix[] = ".tmp";
+
+// The number of the process whose temporary file `name` is (".quindle-apply-PID-N.tmp"); 0 when
+// the name is not one of them.
+long ProcessOfTemporaryName(std::string_view name) {
+  name.remove_prefix(sizeof kTemporaryPrefix - 1);
+  long number = 0;
+  std::size_t i = 0;
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && number < 1'000'000'000; ++i)
+    number = number * 10 + (name[i] - '0');
+  return i > 0 && i < name.size() && name[i] == '-' ? number : 0;
+}
+
+struct TakeOver {
+  LeftFileNamer name_for;
+  int taken = 0;
+};
+
+// A temporary file whose program is gone: read, then named as `name_for` says, or removed when
+// it holds nothing; left as it is when it is not what a save writes.
+void TakeOverIfLeft(const char* temporary, void* context) {
+  TakeOver& over = *static_cast<TakeOver*>(context);
+  const long process = ProcessOfTemporaryName(temporary);
+  if (process == 0 || file_system::ProcessRuns(process)) return;
+  file_system::Handle handle = file_system::kNoHandle;
+  if (file_system::OpenExisting(temporary, handle) != 0) return;
+  static char text[kMostLeftFileSize + 1];
+  std::size_t size = 0;
+  long n = 0;
+  while (size < sizeof text && (n = file_system::Read(handle, text + size, sizeof text - size)) > 0)
+    size += static_cast<std::size_t>(n);
+  char name[TextFile::kNameCapacity];
+  std::size_t name_length = 0;
+  const bool read = n == 0 && size <= kMostLeftFileSize;
+  if (read && size > 0) name_length = over.name_for({text, size}, name, sizeof name - 1);
+  // What it holds lasts under its new name, readable by the inbox's group even if it was made
+  // before its files were.
+  const bool kept = name_length > 0 && file_system::Flush(handle) == 0 &&
+                    file_system::SetInboxPermissions(handle) == 0;
+  file_system::Close(handle);
+  if (read && size == 0) return file_system::Remove(temporary);
+  if (!kept) return;
+  name[name_length] = '\0';
+  int number = 0;
+  // Another program starting at the same moment may have taken it already: then it is gone.
+  if (TakeFreeName(temporary, name, number) != 0) return;
+  ++over.taken;
+  FlushDirectoryOf(name);
 }
 
 }  // namespace
@@ -111,8 +166,8 @@ void CreateTextFile(TextFile& file, std::string_view name) {
   int error = file_system::kNameTooLong;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int length = std::snprintf(
-        file.temporary, sizeof file.temporary, "%.*s.quindle-apply-%ld-%u.tmp",
-        static_cast<int>(directory_length), name.data(), file_system::ProcessNumber(), ++counter);
+        file.temporary, sizeof file.temporary, "%.*s%s%ld-%u%s", static_cast<int>(directory_length),
+        name.data(), kTemporaryPrefix, file_system::ProcessNumber(), ++counter, kTemporarySuffix);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof file.temporary) {
       error = file_system::kNameTooLong;
       break;
@@ -140,9 +195,6 @@ void CloseTextFile(TextFile& file) {
   const file_system::Handle handle = file.descriptor;
   if (const int error = file_system::Flush(handle)) return Fail(error);
   ReportSaveStep("flush");
-  if (inbox) {
-    if (const int error = file_system::SetInboxPermissions(handle)) return Fail(error);
-  }
   file.descriptor = file_system::kNoHandle;
   if (const int error = file_system::Close(handle)) return Fail(error);
   ReportSaveStep("close");
@@ -183,6 +235,13 @@ std::size_t DerivedName(std::string_view name, int n, char* out, std::size_t cap
   std::memcpy(out + dot + number_length, name.data() + dot, name.size() - dot);
   out[length] = '\0';
   return length;
+}
+
+int TakeOverLeftFiles(LeftFileNamer name_for) {
+  if (!inbox) return 0;
+  TakeOver over{name_for};
+  file_system::ListNames(kTemporaryPrefix, kTemporarySuffix, TakeOverIfLeft, &over);
+  return over.taken;
 }
 
 void SetSaveStepHook(void (*hook)(std::string_view step)) { save_step_hook = hook; }

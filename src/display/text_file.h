@@ -58,6 +58,16 @@ void CheckInOut(TextFile& file, std::string_view place, std::string_view appendi
 // to `out`, or 0 when it does not fit.
 std::size_t DerivedName(std::string_view name, int n, char* out, std::size_t capacity);
 
+// A program that dies in the middle of a save into an inbox leaves its temporary file behind.
+// The next program started on the inbox takes such a file over once the process named in it is
+// gone: `name_for` is given what the file holds (CP437, at most kMostLeftFileSize bytes) and
+// writes the name it is to take into `name`, returning its length, or 0 to leave the file as it
+// is (it is not what a save writes). The file then takes the first free name derived from that,
+// as a save does; a file that holds nothing is removed. Returns the number of files named.
+inline constexpr std::size_t kMostLeftFileSize = 16384;
+using LeftFileNamer = std::size_t (*)(std::string_view text, char* name, std::size_t capacity);
+int TakeOverLeftFiles(LeftFileNamer name_for);
+
 // For tests: called after each step of a save (create, every write, flush, close), with the
 // step's name; lets a test end the process in the middle of a save.
 void SetSaveStepHook(void (*hook)(std::string_view step));

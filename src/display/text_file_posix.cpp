@@ -1,5 +1,6 @@
 // The text files' file system on POSIX descriptors: every name relative to the directory files
 // go to (the current one, or the inbox's descriptor), the no-replace rename for the inbox.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "display/text_file_system.h"
 
@@ -58,9 +60,16 @@ int CreateNew(const char* name, bool inbox, Handle& handle) {
   int fd;
   do {
     fd = openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                inbox ? 0600 : 0666);
+                inbox ? kInboxFileMode : 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
+  // The umask may have taken the group's read away.
+  if (inbox && fchmod(fd, kInboxFileMode) != 0) {
+    const int error = errno;
+    close(fd);
+    unlinkat(directory, name, 0);
+    return error;
+  }
   handle = fd;
   return 0;
 }
@@ -109,5 +118,51 @@ void FlushDirectory(const char* path) {
 }
 
 long ProcessNumber() { return static_cast<long>(getpid()); }
+
+bool ProcessRuns(long number) {
+  if (number <= 0 || number != static_cast<pid_t>(number)) return true;
+  return kill(static_cast<pid_t>(number), 0) == 0 || errno != ESRCH;
+}
+
+void ListNames(const char* prefix, const char* suffix,
+               void (*found)(const char* name, void* context), void* context) {
+  const int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* listing = fdopendir(fd);
+  if (listing == nullptr) {
+    close(fd);
+    return;
+  }
+  const std::size_t prefix_length = std::strlen(prefix);
+  const std::size_t suffix_length = std::strlen(suffix);
+  while (const struct dirent* entry = readdir(listing)) {
+    const std::size_t length = std::strlen(entry->d_name);
+    if (length >= prefix_length + suffix_length &&
+        std::strncmp(entry->d_name, prefix, prefix_length) == 0 &&
+        std::strcmp(entry->d_name + length - suffix_length, suffix) == 0)
+      found(entry->d_name, context);
+  }
+  closedir(listing);
+}
+
+int OpenExisting(const char* name, Handle& handle) {
+  const int fd = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno;
+  struct stat found;
+  if (fstat(fd, &found) != 0 || !S_ISREG(found.st_mode)) {
+    close(fd);
+    return EINVAL;
+  }
+  handle = fd;
+  return 0;
+}
+
+long Read(Handle handle, char* buffer, std::size_t size) {
+  ssize_t n;
+  do {
+    n = ::read(Descriptor(handle), buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return static_cast<long>(n);
+}
 
 }  // namespace file_system

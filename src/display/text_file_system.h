@@ -40,14 +40,15 @@ void CloseInbox();
 // True when `name` is a directory itself (not a link to one).
 bool IsDirectory(const char* name);
 // Creates the file `name` for writing, only if nothing is there (never through a link); in an
-// inbox readable by its owner only until it is closed. kExists when the name is taken.
+// inbox with the inbox's permissions from the start, so that whatever it holds when its program
+// dies the readers can read. kExists when the name is taken.
 int CreateNew(const char* name, bool inbox, Handle& handle);
 // Writes all of the bytes; kFullDisk when the disk (or the quota) is full, the system's EFBIG (27)
 // past a file size limit.
 int Write(Handle handle, const char* data, std::size_t size);
 // Flushes what was written to the disk.
 int Flush(Handle handle);
-// Gives a file of an inbox its lasting permissions: the owner and the inbox's group read it.
+// Gives a file of an inbox its permissions: the owner and the inbox's group read it.
 int SetInboxPermissions(Handle handle);
 int Close(Handle handle);
 // Gives the closed file `from` the name `to`, replacing what is there.
@@ -61,5 +62,17 @@ void FlushDirectory(const char* path);
 
 // A number of this process, to keep the temporary names of programs saving at once apart.
 long ProcessNumber();
+// False only when no process of that number runs (one that cannot be asked about runs).
+bool ProcessRuns(long number);
+
+// Calls `found` with each name in the directory files go to that begins with `prefix` and ends
+// with `suffix`; nothing when the directory cannot be listed (a drop box its writers may not
+// read).
+void ListNames(const char* prefix, const char* suffix,
+               void (*found)(const char* name, void* context), void* context);
+// Opens the regular file `name` (never through a link) to read it and to flush it.
+int OpenExisting(const char* name, Handle& handle);
+// Reads up to `size` bytes; the count (0 at the end), or -1 on a failure.
+long Read(Handle handle, char* buffer, std::size_t size);
 
 }  // namespace file_system

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "apps/application_file.h"
 #include "display/text_file.h"
 #include "platform/terminal_backend.h"
 #include "shell/options.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
                  std::string(options.inbox).c_str(), std::strerror(error));
     return kExitCannotRun;
   }
+  // What programs that died in the middle of a save left in the inbox gets its name now.
+  if (!options.inbox.empty()) TakeOverLeftApplications();
   ConsoleBackend& backend = StartTerminal(options.idle_timeout_seconds);
   RunProgram(backend);
 }

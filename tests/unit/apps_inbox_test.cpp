@@ -3,6 +3,9 @@
 // (the field being typed in included) as a partial application, whichever way it ends, and
 // nothing when nothing was typed or the application was saved whole.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "apps/answers.h"
+#include "apps/application_file.h"
 #include "apps/form.h"
 #include "apps/partial_application.h"
 #include "display/console.h"
@@ -174,6 +178,101 @@ TEST_F(InboxTest, NothingPartialIsLeftWhenNothingWasTypedOrTheApplicationWasSave
   EXPECT_EQ(Run(kArtist), 143);
   std::filesystem::current_path("/");
   EXPECT_EQ(Files(), std::vector<std::string>{"distro.app"});
+}
+
+// A save killed at any step, between its last write and the rename included: the next start on
+// the inbox gives what it left the application's own free name when it is whole, the partial
+// name (with the abbreviation once its line is there) when it is cut, and removes an empty one.
+TEST_F(InboxTest, WhatAKilledSaveLeftIsTakenOverByTheNextStart) {
+  const std::vector<std::string> answers = {"handle", "name", "17", "01-02-79", ".x", "555",
+                                            "556",    "3",    "4",  "ansi",     "why"};
+  auto answer = [&] {
+    for (std::size_t i = 0; i < answers.size(); ++i) Answers[i].Assign(answers[i]);
+  };
+  // The whole text, from a save that is not killed, in a directory of its own.
+  const std::string whole_dir = MakeTemporaryDirectory("quindle-whole").string();
+  UseCurrentDirectory();
+  int error = 0;
+  ASSERT_TRUE(UseInbox(whole_dir, error));
+  answer();
+  WriteApplicationFile(kArtist);
+  const std::string whole = Read(whole_dir + "/_x-art.app");
+  std::filesystem::remove_all(whole_dir);
+  struct Case {
+    const char* step;
+    int count;         // killed at the count-th step of that name
+    std::size_t kept;  // how much of the text is left
+  } cases[] = {
+      {"create", 1, 0},                            // nothing written: removed
+      {"write", 2, whole.find("\r\n") + 2},        // the first line
+      {"write", 11, whole.find("\r\n\xB3 home")},  // the abbreviation's line, no line end
+      {"flush", 1, whole.size()},                  // all of it, before the rename
+      {"close", 1, whole.size()},
+  };
+  static const char* kill_step;
+  static int kill_count;
+  for (const auto& c : cases) {
+    kill_step = c.step;
+    kill_count = c.count;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Restart();
+      answer();
+      SetSaveStepHook([](std::string_view step) {
+        if (step == kill_step && --kill_count == 0) raise(SIGKILL);
+      });
+      WriteApplicationFile(kArtist);
+      _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << c.step << " " << c.count;
+  }
+  Restart();
+  EXPECT_EQ(TakeOverLeftApplications(), 4);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"-art-partial.app", "_x-art-partial.app",
+                                               "_x-art.app", "_x-art_0002.app"}));
+  EXPECT_EQ(Read(dir + "/-art-partial.app"), whole.substr(0, cases[1].kept));
+  EXPECT_EQ(Read(dir + "/_x-art-partial.app"), whole.substr(0, cases[2].kept));
+  EXPECT_EQ(Read(dir + "/_x-art.app"), whole);
+  EXPECT_EQ(Read(dir + "/_x-art_0002.app"), whole);
+}
+
+// A left file's name from what it holds, for each layout; none for what is no application.
+TEST(LeftApplicationName, ComesFromTheLayoutAndTheAbbreviationInTheFile) {
+  for (ShortString& answer : Answers) answer.Clear();
+  Answers[kAbbreviationSlot].Assign("zz");
+  Answers[0].Assign("d");
+  struct Case {
+    ApplicationKind kind;
+    const char* whole_name;
+    const char* cut_name;
+  } cases[] = {{kArtist, "zz-art.app", "zz-art-partial.app"},
+               {kCoder, "zz-coder.app", "zz-coder-partial.app"},
+               {kDistro, "distro.app", "distro-partial.app"}};
+  const std::string dir = MakeTemporaryDirectory("quindle-left").string();
+  for (const auto& c : cases) {
+    UseCurrentDirectory();
+    int error = 0;
+    ASSERT_TRUE(UseInbox(dir, error));
+    MemoryBackend backend;
+    StartConsole(backend);
+    const std::string name = std::string(WriteApplicationFile(c.kind).view());
+    const std::string text = Read(dir + "/" + name);
+    char left[64];
+    std::size_t length = LeftApplicationName(text, left, sizeof left);
+    EXPECT_EQ(std::string(left, length), c.whole_name);
+    length = LeftApplicationName(text.substr(0, text.size() - 3), left, sizeof left);
+    EXPECT_EQ(std::string(left, length), c.cut_name);
+    length = LeftApplicationName(text + "more", left, sizeof left);
+    EXPECT_EQ(std::string(left, length), c.cut_name) << "more than the layout is no whole one";
+  }
+  UseCurrentDirectory();
+  std::filesystem::remove_all(dir);
+  char left[64];
+  for (const char* text : {"x", "\xDA\xC4\xC4", "\r\n"})
+    EXPECT_EQ(LeftApplicationName(text, left, sizeof left), 0u) << text;
 }
 
 }  // namespace

@@ -330,6 +330,82 @@ TEST_F(TextFileTest, AKillInTheMiddleOfASaveLeavesNoFileUnderTheName) {
   }
 }
 
+// The number of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A temporary file in the inbox is readable by the inbox's group from the moment it is made, so
+// that whatever a save killed at any step leaves, the readers can read.
+TEST_F(TextFileTest, AnInboxsTemporaryFileHasTheInboxsModesFromTheStart) {
+  Inbox();
+  static std::string inbox_dir;
+  static std::vector<std::string> modes;
+  inbox_dir = dir;
+  modes.clear();
+  SetSaveStepHook([](std::string_view step) {
+    for (const auto& name : Entries(inbox_dir)) {
+      struct stat s {};
+      if (name.ends_with(".tmp") && stat((inbox_dir + "/" + name).c_str(), &s) == 0)
+        modes.push_back(std::string(step) + " " + std::to_string(s.st_mode & 07777));
+    }
+  });
+  const mode_t mask = umask(077);
+  const int code = Save("m.app", {"x"});
+  umask(mask);
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(modes, (std::vector<std::string>{"create 416", "write 416", "write 416", "flush 416",
+                                             "close 416"}))
+      << "416 is 0640";
+}
+
+// What programs that died mid-save left in an inbox: the next start names each file whose
+// process is gone as the namer says, under the first free name, or removes it when it holds
+// nothing; a file of a process that still runs, one the namer does not recognise and any other
+// entry are left as they are.
+TEST_F(TextFileTest, TheNextStartTakesOverWhatADeadSaveLeft) {
+  const std::string dead = std::to_string(EndedProcess());
+  const std::string alive = std::to_string(getpid());
+  struct Left {
+    std::string name;
+    std::string text;
+  } left[] = {
+      {".quindle-apply-" + dead + "-1.tmp", "whole"},
+      {".quindle-apply-" + dead + "-2.tmp", "cut"},
+      {".quindle-apply-" + dead + "-3.tmp", "whole"},
+      {".quindle-apply-" + dead + "-4.tmp", ""},
+      {".quindle-apply-" + dead + "-5.tmp", "someone else's"},
+      {".quindle-apply-" + alive + "-1.tmp", "whole"},
+      {".quindle-apply-x-1.tmp", "whole"},
+      {".other-" + dead + "-1.tmp", "whole"},
+  };
+  for (const auto& l : left) {
+    std::ofstream(dir + "/" + l.name) << l.text;
+    chmod((dir + "/" + l.name).c_str(), 0600);
+  }
+  std::ofstream(dir + "/a.app") << "an earlier application";
+  Inbox();
+  const int taken = TakeOverLeftFiles([](std::string_view text, char* name, std::size_t) {
+    const std::string_view to = text == "whole" ? "a.app" : text == "cut" ? "a-partial.app" : "";
+    to.copy(name, to.size());
+    return to.size();
+  });
+  EXPECT_EQ(taken, 3);
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{
+                              ".other-" + dead + "-1.tmp", ".quindle-apply-" + alive + "-1.tmp",
+                              ".quindle-apply-" + dead + "-5.tmp", ".quindle-apply-x-1.tmp",
+                              "a-partial.app", "a.app", "a_0002.app", "a_0003.app"}));
+  EXPECT_EQ(Read(dir + "/a.app"), "an earlier application");
+  for (const char* name : {"a_0002.app", "a_0003.app"}) EXPECT_EQ(Read(dir + "/" + name), "whole");
+  EXPECT_EQ(Read(dir + "/a-partial.app"), "cut");
+  struct stat s {};
+  ASSERT_EQ(stat((dir + "/a-partial.app").c_str(), &s), 0);
+  EXPECT_EQ(s.st_mode & 07777, 0640u) << "a file left before its modes were the inbox's";
+}
+
 TEST_F(TextFileTest, ApplicantsSavingTheSameNameAtOnceInAnInboxGetAFileEach) {
   constexpr int kApplicants = 12;
   std::vector<pid_t> children;

@@ -182,4 +182,61 @@ void FlushDirectory(const char*) {}
 
 long ProcessNumber() { return static_cast<long>(GetCurrentProcessId()); }
 
+bool ProcessRuns(long number) {
+  if (number <= 0) return true;
+  const HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(number));
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool runs = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+  CloseHandle(process);
+  return runs;
+}
+
+void ListNames(const char* prefix, const char* suffix,
+               void (*found)(const char* name, void* context), void* context) {
+  char pattern_utf8[TextFile::kNameCapacity];
+  const std::size_t prefix_length = std::strlen(prefix);
+  const std::size_t suffix_length = std::strlen(suffix);
+  if (prefix_length + suffix_length + 2 > sizeof pattern_utf8) return;
+  std::memcpy(pattern_utf8, prefix, prefix_length);
+  pattern_utf8[prefix_length] = '*';
+  std::memcpy(pattern_utf8 + prefix_length + 1, suffix, suffix_length + 1);
+  wchar_t pattern[kWideCapacity];
+  if (!Path(pattern_utf8, pattern)) return;
+  WIN32_FIND_DATAW entry;
+  const HANDLE listing = FindFirstFileW(pattern, &entry);
+  if (listing == INVALID_HANDLE_VALUE) return;
+  do {
+    char name[TextFile::kNameCapacity];
+    if (WideCharToMultiByte(CP_UTF8, 0, entry.cFileName, -1, name, sizeof name, nullptr, nullptr) >
+        0)
+      found(name, context);
+  } while (FindNextFileW(listing, &entry));
+  FindClose(listing);
+}
+
+int OpenExisting(const char* name, Handle& handle) {
+  wchar_t path[kWideCapacity];
+  if (!Path(name, path)) return kNameTooLong;
+  // A link is opened as itself, and then is no regular file.
+  const HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information) ||
+      (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    CloseHandle(file);
+    return kInvalid;
+  }
+  handle = reinterpret_cast<Handle>(file);
+  return 0;
+}
+
+long Read(Handle handle, char* buffer, std::size_t size) {
+  DWORD got = 0;
+  const DWORD chunk = size > (1u << 20) ? (1u << 20) : static_cast<DWORD>(size);
+  return ReadFile(FileHandle(handle), buffer, chunk, &got, nullptr) ? static_cast<long>(got) : -1;
+}
+
 }  // namespace file_system
