@@ -37,6 +37,7 @@ constexpr std::string_view kTermDumb =
     "quindle-apply needs a terminal that can move its cursor, and TERM is dumb\n";
 constexpr int kHangUpStatus = 128 + SIGHUP;
 constexpr std::int64_t kSizeRecheckMs = 150;
+constexpr std::int64_t kLastOutputMs = 2000;  // the wait for a terminal to take the last output
 
 // The program-wide state of the terminal backend.
 struct TerminalState {
@@ -56,6 +57,7 @@ struct TerminalState {
   std::size_t typed_ahead_size = 0;
   SessionEnd session;
   bool gone = false;  // the terminal cannot be written to any more: nothing more is drawn
+  std::int64_t exit_deadline_ms = 0;  // on the way out, how long the last output may wait
   const TerminalIo* io = nullptr;
 };
 
@@ -63,17 +65,25 @@ TerminalState terminal;
 
 void EndSession(int status) { terminal.session.End(status); }
 
-// Writing failed: the terminal has hung up, or a termination signal stopped a blocked write.
+// Writing failed: the terminal has hung up, took nothing until the idle time was over, or a
+// termination signal stopped a blocked write.
 void TerminalGone() {
   terminal.gone = true;
+  NoteTerminalGone();
   EndSession(TerminationSignal() != 0 ? 128 + TerminationSignal() : kHangUpStatus);
 }
 
-void Write(std::string_view bytes) {
-  if (!terminal.gone && !terminal.io->write(bytes)) TerminalGone();
+// Output waits for the terminal until the idle time is over; on the way out, a moment longer.
+std::int64_t OutputDeadline() {
+  return terminal.exit_deadline_ms != 0 ? terminal.exit_deadline_ms
+                                        : terminal.session.IdleDeadline();
 }
 
-std::int64_t MonotonicMs() { return terminal.io->now(); }
+void Write(std::string_view bytes) {
+  if (!terminal.gone && !terminal.io->write(bytes, OutputDeadline())) TerminalGone();
+}
+
+std::int64_t ClockMs() { return terminal.io->now(); }
 
 void DrawSavedScreen() {
   if (!terminal.screen.kept) return;
@@ -140,7 +150,7 @@ void HandleWake() {
     CheckSize(false);
   // The size read right after SIGWINCH can still be the old one, and resizes come in bursts:
   // look once more a little later.
-  terminal.size_recheck_ms = MonotonicMs() + kSizeRecheckMs;
+  terminal.size_recheck_ms = ClockMs() + kSizeRecheckMs;
 }
 
 // The terminal answered how it keeps a 24-bit colour: its answer goes before the environment's
@@ -172,16 +182,16 @@ void TakeAnswers() {
 }
 
 void Decode(const Byte* bytes, std::size_t count, KeyQueue& keys) {
-  ReadTerminalBytes(terminal.answers, terminal.decoder, bytes, count, MonotonicMs(), keys);
+  ReadTerminalBytes(terminal.answers, terminal.decoder, bytes, count, ClockMs(), keys);
   TakeAnswers();
 }
 
 // Writes CP437 text with 13,10 line ends as UTF-8 with \n line ends.
-void WriteCp437(int fd, std::string_view text) {
+void WriteCp437(int fd, std::string_view text, std::int64_t deadline_ms) {
   char buffer[1024];
   std::size_t from = 0;
   while (from < text.size())
-    WriteAll(fd, {buffer, Cp437ToUtf8Lines(text, from, buffer, sizeof buffer)});
+    WriteAll(fd, {buffer, Cp437ToUtf8Lines(text, from, buffer, sizeof buffer)}, deadline_ms);
 }
 
 // Takes the keys typed before raw mode was on. They went through the settings found, which
@@ -211,7 +221,7 @@ void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
   const std::int64_t wait =
       std::min({deadline_ms, ReadTerminalDeadline(terminal.answers, terminal.decoder),
                 terminal.size_recheck_ms, idle_deadline}) -
-      MonotonicMs();
+      ClockMs();
   const int timeout = wait > 60000 ? 60000 : static_cast<int>(wait < 0 ? 0 : wait);
   const TerminalIo::Ready ready = terminal.gone ? TerminalIo::Ready{} : terminal.io->wait(timeout);
   if (ready.failed) TerminalGone();
@@ -221,13 +231,13 @@ void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
     const long n = terminal.io->read(buffer, sizeof buffer);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) TerminalGone();
     if (n > 0) {
-      terminal.session.last_key_ms = MonotonicMs();
+      terminal.session.last_key_ms = ClockMs();
       Decode(buffer, static_cast<std::size_t>(n), keys);
     }
   } else if (ready.hung_up) {
     TerminalGone();
   }
-  const std::int64_t now = MonotonicMs();
+  const std::int64_t now = ClockMs();
   ReadTerminalTime(terminal.answers, terminal.decoder, now, keys);
   TakeAnswers();
   if (now >= terminal.size_recheck_ms) {
@@ -257,37 +267,42 @@ class TerminalBackend final : public ConsoleBackend {
       terminal.typed_ahead_size = 0;
       if (keys.size() != keys_before || keys.break_pending || keys.end_status != 0) return;
     }
-    WaitForKeys(terminal.too_small, keys, deadline_ms, WaitForInput, MonotonicMs);
+    WaitForKeys(terminal.too_small, keys, deadline_ms, WaitForInput, ClockMs);
   }
 
-  std::int64_t Now() override { return MonotonicMs(); }
+  std::int64_t Now() override { return ClockMs(); }
 
  public:
   void Bell() override { Write("\a"); }
 
   [[noreturn]] void Exit(int code, std::string_view report, std::string_view appendix) override {
+    terminal.exit_deadline_ms = ClockMs() + kLastOutputMs;
     // In palette mode the picture that stays is drawn once more in direct colour first, so the
     // palette's reset leaves it as it is.
     if (InForeground() && !terminal.too_small && EndPaletteMode(terminal.renderer))
       DrawSavedScreen();
-    // A report starts on a fresh line below the picture, so the picture stays whole; the shell's
-    // prompt under the notice starts on a line of its own. Otherwise the line the cursor is on
-    // ends, as DOS's shell ended it before its prompt: after the exit picture the prompt comes
-    // on row 23, below the credits.
+    // A report, or a session ended from outside (the idle time, a termination signal) wherever
+    // the cursor was, goes on to a fresh line below the picture, so the picture stays whole and
+    // the shell's prompt does not land inside it; the shell's prompt under the notice starts on
+    // a line of its own. Otherwise the line the cursor is on ends, as DOS's shell ended it before
+    // its prompt: after the exit picture the prompt comes on row 23, below the credits.
     if (!InForeground())
       terminal.gone = true;  // the shell's now: left as it is
     else if (terminal.too_small)
       Write("\r\n");
-    else if (!report.empty())
+    else if (!report.empty() || terminal.session.status != 0)
       Write("\x1b[0m\x1b[25;1H\r\n");
     else
       Write("\x1b[0m\r\n");
     RestoreTerminal();
     LeaveRawMode();
     if (!report.empty()) {
-      WriteAll(STDERR_FILENO, report);
-      WriteAll(STDERR_FILENO, "\n");
-      WriteCp437(STDERR_FILENO, appendix);
+      // A file or a pipe takes the report however long it needs; a terminal that takes nothing
+      // must not hold the program.
+      const std::int64_t deadline = isatty(STDERR_FILENO) ? terminal.exit_deadline_ms : kNoDeadline;
+      WriteAll(STDERR_FILENO, report, deadline);
+      WriteAll(STDERR_FILENO, "\n", deadline);
+      WriteCp437(STDERR_FILENO, appendix, deadline);
     }
     _exit(code);
   }
@@ -323,7 +338,10 @@ TerminalIo::Ready SystemWait(int timeout_ms) {
 
 long SystemRead(Byte* buffer, std::size_t size) { return read(STDIN_FILENO, buffer, size); }
 
-bool SystemWrite(std::string_view bytes) { return WriteAll(STDOUT_FILENO, bytes); }
+bool SystemWrite(std::string_view bytes, std::int64_t deadline_ms) {
+  return WriteAll(STDOUT_FILENO, bytes,
+                  deadline_ms == ConsoleBackend::kForever ? kNoDeadline : deadline_ms);
+}
 
 bool SystemSize(int& columns, int& rows) {
   struct winsize size {};
@@ -333,13 +351,7 @@ bool SystemSize(int& columns, int& rows) {
   return true;
 }
 
-std::int64_t SystemNow() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-constexpr TerminalIo kSystemIo = {SystemWait, SystemRead, SystemWrite, SystemSize, SystemNow};
+constexpr TerminalIo kSystemIo = {SystemWait, SystemRead, SystemWrite, SystemSize, MonotonicMs};
 
 // The start on `io`: the user's earlier output scrolled away, the queries, the program's modes,
 // and the first look at the size.
@@ -347,7 +359,7 @@ void StartOn(const TerminalIo& io, long idle_timeout_seconds,
              const TerminalEnvironment& environment) {
   terminal.io = &io;
   terminal.session.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
-  terminal.session.last_key_ms = MonotonicMs();
+  terminal.session.last_key_ms = ClockMs();
   // The user's earlier output goes up into the scrollback: as many line feeds as the terminal
   // has rows scroll everything down to the cursor's line off the screen.
   int columns = 0;

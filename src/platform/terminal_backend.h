@@ -14,7 +14,8 @@ inline constexpr int kIdleTimeoutStatus = 124;
 // Takes over the terminal on standard input and output and returns the backend that drives it.
 // When either is not a terminal, says so on standard error and ends the program with status 1.
 // With `idle_timeout_seconds` above 0, no key for that long ends the session as a hang-up would,
-// with kIdleTimeoutStatus.
+// with kIdleTimeoutStatus; and the wait for the terminal to take output ends at that time too:
+// a terminal that takes nothing until then (its reader stopped) ends the session as a hang-up.
 ConsoleBackend& StartTerminal(long idle_timeout_seconds = 0);
 
 // What the backend asks of the system: waiting for the terminal's bytes or a wake-up (a resize,
@@ -31,8 +32,9 @@ struct TerminalIo {
   Ready (*wait)(int timeout_ms);
   // Bytes read (> 0), 0 at the end of the input, < 0 on a failure (errno says which).
   long (*read)(Byte* buffer, std::size_t size);
-  // False when the terminal cannot be written to.
-  bool (*write)(std::string_view bytes);
+  // Waits for the terminal to take all of `bytes` until `deadline_ms` at most (kForever: as long
+  // as it takes); false when it cannot be written to, or has not taken them by then.
+  bool (*write)(std::string_view bytes, std::int64_t deadline_ms);
   // The size in cells; false when the terminal does not say.
   bool (*size)(int& columns, int& rows);
   std::int64_t (*now)();

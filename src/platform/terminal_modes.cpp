@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 
 #include "platform/palette_mode.h"
 
@@ -27,6 +28,10 @@ char palette_reset[2][kMaxPaletteResetSize];
 volatile sig_atomic_t palette_reset_size[2] = {0, 0};
 volatile sig_atomic_t palette_reset_in_use = 0;
 volatile sig_atomic_t termination_signal = 0;  // the first SIGTERM, SIGHUP, SIGINT or SIGQUIT
+volatile sig_atomic_t terminal_gone = 0;       // the terminal takes nothing more
+
+// How long the restore sequence waits for a terminal that is slow to take it.
+constexpr std::int64_t kRestoreWaitMs = 1000;
 
 // If the program has not ended this long after a termination signal, SIGALRM ends it (its
 // handler gives the terminal back first).
@@ -162,7 +167,7 @@ void RestoreTerminal() {
        {kRestore, keyboard_pushed ? kPopKeyboard : std::string_view(), palette}) {
     for (char c : part) restore[size++] = c;
   }
-  [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restore, size);
+  if (!terminal_gone) WriteAll(STDOUT_FILENO, {restore, size}, MonotonicMs() + kRestoreWaitMs);
   keyboard_pushed = 0;
   if (modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
 }
@@ -221,22 +226,45 @@ WakeReasons TakeWakeReasons() {
   return reasons;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+std::int64_t MonotonicMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool WriteAll(int fd, std::string_view bytes, std::int64_t deadline_ms) {
+  const int saved_errno = errno;
+  // Bounded, the descriptor is non-blocking until the write is done; as it is shared with the
+  // processes the terminal was opened for, its flags are put back at once.
+  int flags = deadline_ms == kNoDeadline ? -1 : fcntl(fd, F_GETFL);
+  if (flags >= 0 && ((flags & O_NONBLOCK) || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0))
+    flags = -1;
+  bool written = true;
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      if (termination_signal != 0) return false;  // the program is to end: stop waiting here
       continue;
-    } else if (n < 0 && errno == EAGAIN) {
+    }
+    if (n < 0 && errno == EINTR && termination_signal == 0) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // No room: wait for it, until the deadline at most.
+      const bool bounded = deadline_ms != kNoDeadline;
+      const std::int64_t left = bounded ? deadline_ms - MonotonicMs() : 0;
       struct pollfd p {
         fd, POLLOUT, 0
       };
-      poll(&p, 1, 1000);
-    } else {
-      return false;
+      const bool waited =
+          (!bounded || left > 0) &&
+          poll(&p, 1, bounded ? static_cast<int>(std::min<std::int64_t>(left, 60000)) : -1) >= 0;
+      if (waited || (errno == EINTR && termination_signal == 0)) continue;
     }
+    written = false;  // failed, the deadline passed, or the program is to end: stop waiting here
+    break;
   }
-  return true;
+  if (flags >= 0) fcntl(fd, F_SETFL, flags);
+  errno = saved_errno;
+  return written;
 }
+
+void NoteTerminalGone() { terminal_gone = 1; }

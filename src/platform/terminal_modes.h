@@ -4,6 +4,8 @@
 // continue after a stop) are passed to it through a pipe it can poll.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 // Keeps the terminal's settings as found and switches it to raw mode: no echo, no line editing,
@@ -56,6 +58,17 @@ struct WakeReasons {
 // Drains the pipe and says what happened.
 WakeReasons TakeWakeReasons();
 
-// Writes all of `bytes` to a descriptor, retrying after interrupts and short writes. False when
-// the descriptor fails (the terminal has gone), or when a termination signal interrupts it.
-bool WriteAll(int fd, std::string_view bytes);
+// The monotonic clock in milliseconds. Safe in a signal handler.
+std::int64_t MonotonicMs();
+
+// Writes all of `bytes` to a descriptor, retrying after interrupts and short writes. With a
+// deadline (on MonotonicMs' clock) it waits for the descriptor to take them until then at most:
+// the descriptor is non-blocking for the time of the write, so that a terminal whose other end
+// stops reading cannot hold the program. False when the descriptor fails (the terminal has
+// gone), when the deadline passes first, or when a termination signal interrupts it. Safe in a
+// signal handler.
+inline constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
+bool WriteAll(int fd, std::string_view bytes, std::int64_t deadline_ms = kNoDeadline);
+
+// Tells the restore sequence that the terminal takes nothing more: it is not written then.
+void NoteTerminalGone();

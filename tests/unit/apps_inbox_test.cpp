@@ -3,9 +3,11 @@
 // (the field being typed in included) as a partial application, whichever way it ends, and
 // nothing when nothing was typed or the application was saved whole.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -180,6 +182,7 @@ TEST_F(InboxTest, NothingPartialIsLeftWhenNothingWasTypedOrTheApplicationWasSave
   EXPECT_EQ(Files(), std::vector<std::string>{"distro.app"});
 }
 
+#ifndef _WIN32
 // A save killed at any step, between its last write and the rename included: the next start on
 // the inbox gives what it left the application's own free name when it is whole, the partial
 // name (with the abbreviation once its line is there) when it is cut, and removes an empty one.
@@ -238,6 +241,8 @@ TEST_F(InboxTest, WhatAKilledSaveLeftIsTakenOverByTheNextStart) {
   EXPECT_EQ(Read(dir + "/_x-art.app"), whole);
   EXPECT_EQ(Read(dir + "/_x-art_0002.app"), whole);
 }
+
+#endif
 
 // A left file's name from what it holds, for each layout; none for what is no application.
 TEST(LeftApplicationName, ComesFromTheLayoutAndTheAbbreviationInTheFile) {

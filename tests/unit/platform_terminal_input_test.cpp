@@ -30,6 +30,7 @@ struct Script {
   int columns = 80;
   int rows = 25;
   bool writable = true;
+  bool stalled = false;  // the terminal's reader has stopped: writes wait
   bool hung_up = false;
   bool resized = false;  // the size changed since the last wait: a wake-up, as SIGWINCH brings
   std::string pending;   // sent, not read yet
@@ -80,8 +81,15 @@ long ScriptRead(Byte* buffer, std::size_t size) {
   return static_cast<long>(n);
 }
 
-bool ScriptWrite(std::string_view bytes) {
+// A terminal that takes no writes any more fails them at once; one whose reader has stopped
+// takes nothing until the deadline, when the write gives up.
+bool ScriptWrite(std::string_view bytes, std::int64_t deadline_ms) {
   if (!script.writable) return false;
+  if (script.stalled) {
+    if (deadline_ms == ConsoleBackend::kForever) ADD_FAILURE() << "a write waits for ever";
+    script.now = std::max(script.now, deadline_ms);
+    return false;
+  }
   script.output += bytes;
   return true;
 }
@@ -229,6 +237,26 @@ TEST_F(TerminalInputTest, NoAnswerBecomesAKey) {
     backend.Present(ScreenView{cells, 1, 1, palette}, keys);
     EXPECT_EQ(script.output.find(";rgb:") != std::string::npos, c.palette_mode) << c.terminal;
   }
+}
+
+// A terminal whose reader stops taking output holds a write only until the idle time is over,
+// counted from the last key: then the session ends as a hang-up.
+TEST_F(TerminalInputTest, ATerminalThatTakesNoOutputEndsTheSessionByTheIdleTime) {
+  ConsoleBackend& backend = Start({{1000, "k"}}, 80, 25, 2);
+  backend.Input(keys, ConsoleBackend::kForever);
+  EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys({'k'}));
+  script.stalled = true;
+  TextMemory cells;
+  cells.fill(Cell{'x', 0x1E});
+  backend.Present(ScreenView{cells, 1, 1, VgaTextModePalette()}, keys);
+  EXPECT_EQ(keys.end_status, 129);
+  EXPECT_EQ(script.now, 3000);
+  // Nothing more is written, and no wait follows.
+  keys = KeyQueue{};
+  backend.Present(Screen(), keys);
+  backend.Input(keys, ConsoleBackend::kForever);
+  EXPECT_EQ(keys.end_status, 129);
+  EXPECT_EQ(script.now, 3000);
 }
 
 // Palette mode starts with the terminal's answer to the palette query, asked for before the
