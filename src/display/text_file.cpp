@@ -76,7 +76,8 @@ void TakeName(TextFile& file) {
     if (const int error = file_system::Replace(file.temporary, file.name)) return Fail(error);
     file.name_number = 1;
   } else {
-    if (const int error = TakeFreeName(file.temporary, file.name, file.name_number)) return Fail(error);
+    if (const int error = TakeFreeName(file.temporary, file.name, file.name_number))
+      return Fail(error);
   }
   file.temporary[0] = '\0';
   FlushDirectoryOf(file.name);
