@@ -1,11 +1,13 @@
 // The key decoder. Bytes pass through a few states (ground, after ESC, inside a sequence, inside
 // a UTF-8 character); a CSI or SS3 sequence is collected into a record up to its final byte and
-// then dispatched on that byte. Forms that particular terminals send for the same key are
-// rewritten to one base key and a set of modifiers, and dos_keys.h gives its DOS code.
+// then looked up by that byte. The forms terminals send are rows of tables, each giving a base
+// key and a set of modifiers, and dos_keys.h gives its DOS code: a terminal's new key is a row.
 //
 // References: xterm's ctlseqs ("PC-Style Function Keys"), the kitty keyboard protocol, the Linux
 // console's default keymap, rxvt-unicode's rxvt(7) "Key Codes".
 #include "platform/key_decoder.h"
+
+#include <iterator>
 
 #include "display/cp437.h"
 #include "display/dos_keys.h"
@@ -68,135 +70,116 @@ void PushAltByte(KeyQueue& keys, Byte b) {
   }
 }
 
-// A key given by its Unicode code and modifiers: the kitty protocol's CSI code;mods u, and
-// xterm's modifyOtherKeys form CSI 27;mods;code ~.
+// A key of a table, found by the number or letter a terminal sends for it.
+struct KeyRow {
+  int form;
+  Key key;
+};
+
+template <std::size_t N>
+const KeyRow* FindKey(const KeyRow (&table)[N], int form) {
+  for (const KeyRow& row : table)
+    if (row.form == form) return &row;
+  return nullptr;
+}
+
+// Keys the kitty protocol (CSI code;mods u) and xterm's modifyOtherKeys (CSI 27;mods;code ~)
+// give by a code of their own rather than by their character.
+constexpr KeyRow kCodedKeys[] = {
+    {27, Key::kEscape},   {13, Key::kEnter},      {9, Key::kTab},
+    {8, Key::kBackspace}, {127, Key::kBackspace},
+};
+
+// The kitty protocol's keypad: its characters from code 57399 on, then its keys, plain only.
+constexpr int kFirstKeypadCode = 57399;
+constexpr char kKeypadText[] = "0123456789./*-+\r=,";
+constexpr Key kKeypadKeys[] = {Key::kLeft,     Key::kRight, Key::kUp,  Key::kDown,   Key::kPageUp,
+                               Key::kPageDown, Key::kHome,  Key::kEnd, Key::kInsert, Key::kDelete};
+constexpr int kFirstKeypadKeyCode = kFirstKeypadCode + static_cast<int>(sizeof kKeypadText) - 1;
+constexpr int kLastKeypadCode = kFirstKeypadKeyCode + static_cast<int>(std::size(kKeypadKeys)) - 1;
+
+void PushKeypadCode(KeyQueue& keys, int code, int modifiers) {
+  if ((modifiers & ~kShift) != 0) return;
+  if (code < kFirstKeypadKeyCode)
+    keys.Push(static_cast<Byte>(kKeypadText[code - kFirstKeypadCode]));
+  else
+    PushKey(keys, kKeypadKeys[code - kFirstKeypadKeyCode], modifiers);
+}
+
+// Ctrl with a printable character: a letter's control code (Ctrl-C the break), '[', '\' and ']'
+// as 27, 28 and 29, Ctrl-Space, Ctrl-2 and Ctrl-@ as Ctrl-@.
+void PushCtrlCharacter(KeyQueue& keys, int code) {
+  if (code == 'c' || code == 'C')
+    keys.RequestBreak();
+  else if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') || code == '[' ||
+           code == '\\' || code == ']')
+    keys.Push(static_cast<Byte>(code & 0x1F));
+  else if (code == ' ' || code == '2' || code == '@')
+    keys.PushExtended(dos_keys::kCtrlAt);
+}
+
+// A key given by its Unicode code and modifiers.
 void PushCodedKey(KeyQueue& keys, int code, int modifiers) {
   modifiers &= ~kLockModifiers;
   if (modifiers & kForeignModifiers) return;
-  const bool shift = modifiers & kShift;
-  const int held = modifiers & ~kShift;
-  switch (code) {
-    case 27:
-      return PushKey(keys, Key::kEscape, modifiers);
-    case 13:
-      return PushKey(keys, Key::kEnter, modifiers);
-    case 9:
-      return PushKey(keys, Key::kTab, modifiers);
-    case 8:
-    case 127:
-      return PushKey(keys, Key::kBackspace, modifiers);
-  }
-  // The keypad, which the protocol reports with codes of its own.
-  if (code >= 57399 && code <= 57426) {
-    if (held != 0) return;
-    constexpr char kKeypadText[] = "0123456789./*-+\r=,";
-    if (code <= 57416) {
-      keys.Push(static_cast<Byte>(kKeypadText[code - 57399]));
-      return;
-    }
-    constexpr Key kKeypadKeys[] = {Key::kLeft,   Key::kRight,    Key::kUp,   Key::kDown,
-                                   Key::kPageUp, Key::kPageDown, Key::kHome, Key::kEnd,
-                                   Key::kInsert, Key::kDelete};
-    PushKey(keys, kKeypadKeys[code - 57417], modifiers);
-    return;
-  }
+  if (const KeyRow* row = FindKey(kCodedKeys, code)) return PushKey(keys, row->key, modifiers);
+  if (code >= kFirstKeypadCode && code <= kLastKeypadCode)
+    return PushKeypadCode(keys, code, modifiers);
   if (code < 32 || code > 126) return;
-  if (held == kCtrl) {
-    if (code == 'c' || code == 'C') {
-      keys.RequestBreak();
-    } else if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) {
-      keys.Push(static_cast<Byte>(code & 0x1F));
-    } else if (code == '[' || code == '\\' || code == ']') {
-      keys.Push(static_cast<Byte>(code & 0x1F));  // 27, 28, 29
-    } else if (code == ' ' || code == '2' || code == '@') {
-      keys.PushExtended(dos_keys::kCtrlAt);
-    }
-    return;
-  }
-  if (held == kAlt) {
-    PushScan(keys, dos_keys::AltScanCode(code));
-    return;
-  }
+  const int held = modifiers & ~kShift;
+  if (held == kCtrl) return PushCtrlCharacter(keys, code);
+  if (held == kAlt) return PushScan(keys, dos_keys::AltScanCode(code));
   if (held != 0) return;
-  if (shift && code >= 'a' && code <= 'z') code -= 'a' - 'A';
+  if (modifiers == kShift && code >= 'a' && code <= 'z') code -= 'a' - 'A';
   keys.Push(static_cast<Byte>(code));
 }
 
-// The tilde keys: CSI n ~ (xterm, VTE, kitty, the Linux console, screen, tmux), and rxvt's
-// CSI n $, CSI n ^, CSI n @ for the same keys with Shift, Ctrl and both.
+// The tilde keys, CSI n ~: xterm, VTE, kitty, the Linux console, screen, tmux; rxvt's CSI n $,
+// CSI n ^ and CSI n @ give the same keys with Shift, Ctrl and both. Home and End are 1 and 4 on
+// the Linux console, screen and tmux, 7 and 8 on rxvt; F1 to F4 are 11 to 14 on rxvt and old
+// xterms (13 is also kitty's F3).
+constexpr KeyRow kTildeKeys[] = {
+    {1, Key::kHome},     {2, Key::kInsert}, {3, Key::kDelete}, {4, Key::kEnd},  {5, Key::kPageUp},
+    {6, Key::kPageDown}, {7, Key::kHome},   {8, Key::kEnd},    {11, Key::kF1},  {12, Key::kF2},
+    {13, Key::kF3},      {14, Key::kF4},    {15, Key::kF5},    {17, Key::kF6},  {18, Key::kF7},
+    {19, Key::kF8},      {20, Key::kF9},    {21, Key::kF10},   {23, Key::kF11}, {24, Key::kF12},
+};
+// rxvt and the Linux console send Shift-F3 to Shift-F10 as F13 to F20, unmodified (Shift-F1 and
+// Shift-F2 come as F11 and F12 and cannot be told apart from them).
+constexpr KeyRow kShiftedF[] = {{25, Key::kF3}, {26, Key::kF4}, {28, Key::kF5}, {29, Key::kF6},
+                                {31, Key::kF7}, {32, Key::kF8}, {33, Key::kF9}, {34, Key::kF10}};
+
 void PushTildeKey(KeyQueue& keys, int number, int modifiers) {
-  switch (number) {
-    case 1:
-      PushKey(keys, Key::kHome, modifiers);
-      return;  // Linux console, screen, tmux
-    case 2:
-      PushKey(keys, Key::kInsert, modifiers);
-      return;
-    case 3:
-      PushKey(keys, Key::kDelete, modifiers);
-      return;
-    case 4:
-      PushKey(keys, Key::kEnd, modifiers);
-      return;  // Linux console, screen, tmux
-    case 5:
-      PushKey(keys, Key::kPageUp, modifiers);
-      return;
-    case 6:
-      PushKey(keys, Key::kPageDown, modifiers);
-      return;
-    case 7:
-      PushKey(keys, Key::kHome, modifiers);
-      return;  // rxvt
-    case 8:
-      PushKey(keys, Key::kEnd, modifiers);
-      return;  // rxvt
-    case 11:
-      PushKey(keys, Key::kF1, modifiers);
-      return;  // rxvt, old xterm
-    case 12:
-      PushKey(keys, Key::kF2, modifiers);
-      return;
-    case 13:
-      PushKey(keys, Key::kF3, modifiers);
-      return;  // also kitty's F3
-    case 14:
-      PushKey(keys, Key::kF4, modifiers);
-      return;
-    case 15:
-      PushKey(keys, Key::kF5, modifiers);
-      return;
-    case 17:
-      PushKey(keys, Key::kF6, modifiers);
-      return;
-    case 18:
-      PushKey(keys, Key::kF7, modifiers);
-      return;
-    case 19:
-      PushKey(keys, Key::kF8, modifiers);
-      return;
-    case 20:
-      PushKey(keys, Key::kF9, modifiers);
-      return;
-    case 21:
-      PushKey(keys, Key::kF10, modifiers);
-      return;
-    case 23:
-      PushKey(keys, Key::kF11, modifiers);
-      return;
-    case 24:
-      PushKey(keys, Key::kF12, modifiers);
-      return;
-  }
-  // rxvt and the Linux console send Shift-F3 to Shift-F10 as F13 to F20 (Shift-F1 and Shift-F2
-  // come as F11 and F12 and cannot be told apart from them).
-  constexpr struct {
-    int number;
-    Key key;
-  } kShiftedF[] = {{25, Key::kF3}, {26, Key::kF4}, {28, Key::kF5}, {29, Key::kF6},
-                   {31, Key::kF7}, {32, Key::kF8}, {33, Key::kF9}, {34, Key::kF10}};
-  for (const auto& f : kShiftedF)
-    if (f.number == number && modifiers == 0) PushKey(keys, f.key, kShift);
+  if (const KeyRow* row = FindKey(kTildeKeys, number)) return PushKey(keys, row->key, modifiers);
+  const KeyRow* shifted = FindKey(kShiftedF, number);
+  if (shifted != nullptr && modifiers == 0) PushKey(keys, shifted->key, kShift);
 }
+
+// Keys whose CSI form ends in a letter, the same letters as their SS3 form (ESC [ 1;m A and
+// ESC O A for Up).
+constexpr KeyRow kLetterKeys[] = {
+    {'A', Key::kUp},  {'B', Key::kDown}, {'C', Key::kRight}, {'D', Key::kLeft}, {'H', Key::kHome},
+    {'F', Key::kEnd}, {'P', Key::kF1},   {'Q', Key::kF2},    {'R', Key::kF3},   {'S', Key::kF4},
+};
+// rxvt's arrows with Shift (CSI a to d) and with Ctrl (SS3 a to d).
+constexpr KeyRow kLowerCaseArrows[] = {
+    {'a', Key::kUp}, {'b', Key::kDown}, {'c', Key::kRight}, {'d', Key::kLeft}};
+
+// The editing keys as st sends them while the keypad's application mode is off (keys typed
+// before the program turned it on), with at most one parameter: Insert ESC [4h, Delete ESC [P,
+// and sequences that erase or insert for their Shift and Ctrl forms.
+struct KeypadOffRow {
+  char final;
+  int parameter;  // kNone: none given
+  Key key;
+  int modifiers;
+};
+constexpr int kNone = -1;
+constexpr KeypadOffRow kKeypadOffKeys[] = {
+    {'h', 4, Key::kInsert, 0},    {'L', kNone, Key::kInsert, kCtrl}, {'P', kNone, Key::kDelete, 0},
+    {'K', 0, Key::kEnd, kShift},  {'K', 2, Key::kDelete, kShift},    {'J', 0, Key::kEnd, kCtrl},
+    {'J', 2, Key::kHome, kShift},
+};
 
 // The modifiers of CSI 1;m X and CSI n;m ~: m = 1 + the modifier bits.
 int XtermModifiers(const SequenceRecord& r) {
@@ -204,146 +187,126 @@ int XtermModifiers(const SequenceRecord& r) {
   return (m >= 1 && m <= 256 ? m - 1 : 0x100) & ~kLockModifiers;
 }
 
-// Keys whose CSI form ends in a letter, the same letters as their SS3 form.
-bool LetterKey(char final, Key& key) {
-  switch (final) {
-    case 'A':
-      key = Key::kUp;
+// Alt, when an ESC came before the sequence.
+int EscapeAlt(const KeyDecoder& d) { return d.escape_prefix ? kAlt : 0; }
+
+// One of st's keypad-off keys; ESC [P is the kitty protocol's F1 where the terminal answered
+// that protocol's query. True when the sequence was one.
+bool PushKeypadOffKey(const KeyDecoder& d, char final, KeyQueue& keys) {
+  const SequenceRecord& r = d.record;
+  if (r.intermediate != 0 || r.param_count > 1) return false;
+  if (final == 'P' && d.keyboard_protocol) return false;
+  for (const KeypadOffRow& row : kKeypadOffKeys) {
+    const bool matches =
+        row.parameter == kNone ? r.param_count == 0 : r.Param(0, 0) == row.parameter;
+    if (row.final == final && matches) {
+      PushKey(keys, row.key, row.modifiers | EscapeAlt(d));
       return true;
-    case 'B':
-      key = Key::kDown;
-      return true;
-    case 'C':
-      key = Key::kRight;
-      return true;
-    case 'D':
-      key = Key::kLeft;
-      return true;
-    case 'H':
-      key = Key::kHome;
-      return true;
-    case 'F':
-      key = Key::kEnd;
-      return true;
-    case 'P':
-      key = Key::kF1;
-      return true;
-    case 'Q':
-      key = Key::kF2;
-      return true;
-    case 'R':
-      key = Key::kF3;
-      return true;
-    case 'S':
-      key = Key::kF4;
-      return true;
+    }
   }
   return false;
 }
 
-// The editing keys as st sends them while the keypad's application mode is off (keys typed
-// before the program turned it on): Insert ESC [4h, Delete ESC [P, and sequences that erase or
-// insert for their Shift and Ctrl forms. ESC [P is the kitty protocol's F1 where the terminal
-// answered that protocol's query. True when the sequence was one of these.
-bool PushKeypadOffKey(const KeyDecoder& d, char final, KeyQueue& keys) {
+// The CSI forms that are not a letter key, each read by a function of its own. An ESC typed
+// just before a form that is no key (a paste's bracket, a report) was the Escape key.
+
+void ReadTildeForm(KeyDecoder& d, char /*final*/, KeyQueue& keys) {
   const SequenceRecord& r = d.record;
-  if (r.intermediate != 0 || r.param_count > 1) return false;
-  const int n = r.Param(0, 0);
-  const int alt = d.alt ? kAlt : 0;
-  if (final == 'h' && n == 4) {
-    PushKey(keys, Key::kInsert, alt);
-  } else if (final == 'L' && r.param_count == 0) {
-    PushKey(keys, Key::kInsert, kCtrl | alt);
-  } else if (final == 'P' && r.param_count == 0 && !d.keyboard_protocol) {
-    PushKey(keys, Key::kDelete, alt);
-  } else if (final == 'K' && (n == 0 || n == 2)) {
-    PushKey(keys, n == 0 ? Key::kEnd : Key::kDelete, kShift | alt);
-  } else if (final == 'J' && (n == 0 || n == 2)) {
-    PushKey(keys, n == 0 ? Key::kEnd : Key::kHome, (n == 0 ? kCtrl : kShift) | alt);
-  } else {
-    return false;
+  const int number = r.Param(0, 0);
+  if ((number == 200 || number == 201) && r.param_count == 1) {
+    // A bracketed paste: what comes between CSI 200 ~ and CSI 201 ~ was pasted, not typed.
+    if (d.escape_prefix) keys.Push(dos_keys::kEscape);
+    keys.pasting = number == 200;
+  } else if (number == 27 && r.param_count == 3) {
+    if (!d.escape_prefix)
+      PushCodedKey(keys, r.Param(2, 0), XtermModifiers(r));  // xterm's modifyOtherKeys
+  } else if (r.param_count <= 2) {
+    PushTildeKey(keys, number, XtermModifiers(r) | EscapeAlt(d));
   }
-  return true;
 }
 
-// rxvt's arrows with Shift (CSI a to d) and with Ctrl (SS3 a to d): the final letters of the
-// plain arrows in lower case.
-Key LowerCaseArrow(char final) {
-  constexpr Key kArrows[] = {Key::kUp, Key::kDown, Key::kRight, Key::kLeft};
-  return kArrows[final - 'a'];
+void ReadRxvtTildeForm(KeyDecoder& d, char final, KeyQueue& keys) {
+  if (d.record.param_count != 1) return;
+  const int modifiers = final == '$' ? kShift : final == '^' ? kCtrl : kCtrl | kShift;
+  PushTildeKey(keys, d.record.Param(0, 0), modifiers | EscapeAlt(d));
+}
+
+void ReadKittyForm(KeyDecoder& d, char /*final*/, KeyQueue& keys) {
+  const SequenceRecord& r = d.record;
+  if (r.param_count < 1 || r.param_count > 3) return;
+  if (r.param_count >= 2 && r.sub_count[1] >= 2 && r.params[1][1] == 3) return;  // a release
+  PushCodedKey(keys, r.Param(0, 0), XtermModifiers(r) | EscapeAlt(d));
+}
+
+void ReadBackTabForm(KeyDecoder& d, char /*final*/, KeyQueue& keys) {
+  if (d.record.param_count == 0 && !d.escape_prefix) PushKey(keys, Key::kTab, kShift);
+}
+
+void ReadRxvtShiftArrowForm(KeyDecoder& d, char final, KeyQueue& keys) {
+  if (d.record.param_count == 0)
+    PushKey(keys, FindKey(kLowerCaseArrows, final)->key, kShift | EscapeAlt(d));
+}
+
+// An X10 mouse report (a terminal left with mouse reporting on): three raw bytes follow.
+void ReadMouseForm(KeyDecoder& d, char /*final*/, KeyQueue& /*keys*/) {
+  if (d.record.param_count == 0 && d.record.intermediate == 0) {
+    d.state = KeyDecoder::State::kMouse;
+    d.mouse_remaining = 3;
+  }
+}
+
+// A cursor position report looks like xterm's modified F3 (CSI 1;m R), so only the bare form is
+// F3 (the kitty protocol's). No terminal puts an ESC before a modified F3.
+void ReadF3OrPositionForm(KeyDecoder& d, char /*final*/, KeyQueue& keys) {
+  if (d.record.param_count == 0)
+    PushKey(keys, Key::kF3, EscapeAlt(d));
+  else if (d.escape_prefix)
+    keys.Push(dos_keys::kEscape);
+}
+
+// Those forms by their final byte.
+constexpr struct {
+  char final;
+  void (*read)(KeyDecoder&, char, KeyQueue&);
+} kCsiForms[] = {
+    {'~', ReadTildeForm},          {'$', ReadRxvtTildeForm},      {'^', ReadRxvtTildeForm},
+    {'@', ReadRxvtTildeForm},      {'u', ReadKittyForm},          {'Z', ReadBackTabForm},
+    {'a', ReadRxvtShiftArrowForm}, {'b', ReadRxvtShiftArrowForm}, {'c', ReadRxvtShiftArrowForm},
+    {'d', ReadRxvtShiftArrowForm}, {'M', ReadMouseForm},          {'R', ReadF3OrPositionForm},
+};
+
+// A letter key, CSI X or CSI 1;m X.
+void PushLetterKey(const KeyDecoder& d, char final, KeyQueue& keys) {
+  const SequenceRecord& r = d.record;
+  const KeyRow* row = FindKey(kLetterKeys, final);
+  if (row == nullptr || r.param_count > 2 || (r.param_count >= 1 && r.Param(0, 1) != 1)) return;
+  PushKey(keys, row->key, XtermModifiers(r) | EscapeAlt(d));
 }
 
 // A complete CSI sequence: ESC [ params intermediate final.
 void DispatchCsi(KeyDecoder& d, char final, KeyQueue& keys) {
   const SequenceRecord& r = d.record;
-  const int alt = d.alt ? kAlt : 0;
   if (r.private_marker != 0) {
-    // No key has a private marker: this is a reply or a report, and an ESC in front of it was
-    // the Escape key, typed just before the terminal answered.
-    if (d.alt) keys.Push(dos_keys::kEscape);
+    // No key has a private marker: this is a report or a late answer.
+    if (d.escape_prefix) keys.Push(dos_keys::kEscape);
     return;
   }
-  if (r.malformed) return;
-  if (r.intermediate != 0 && final != '$') return;
-  switch (final) {
-    case '~':
-      // A bracketed paste: what comes between CSI 200 ~ and CSI 201 ~ was pasted, not typed.
-      if ((r.Param(0, 0) == 200 || r.Param(0, 0) == 201) && r.param_count == 1) {
-        if (d.alt) keys.Push(dos_keys::kEscape);  // typed just before the paste: the Escape key
-        keys.pasting = r.Param(0, 0) == 200;
-        return;
-      }
-      // xterm's modifyOtherKeys: CSI 27;m;code ~.
-      if (r.Param(0, 0) == 27 && r.param_count == 3) {
-        if (!d.alt) PushCodedKey(keys, r.Param(2, 0), XtermModifiers(r));
-        return;
-      }
-      if (r.param_count > 2) return;
-      PushTildeKey(keys, r.Param(0, 0), XtermModifiers(r) | alt);
-      return;
-    case '$':    // rxvt: Shift
-    case '^':    // rxvt: Ctrl
-    case '@': {  // rxvt: Ctrl+Shift
-      if (r.param_count != 1) return;
-      const int modifiers = final == '$' ? kShift : final == '^' ? kCtrl : kCtrl | kShift;
-      PushTildeKey(keys, r.Param(0, 0), modifiers | alt);
-      return;
-    }
-    case 'u':
-      if (r.param_count < 1 || r.param_count > 3) return;
-      if (r.param_count >= 2 && r.sub_count[1] >= 2 && r.params[1][1] == 3) return;  // release
-      PushCodedKey(keys, r.Param(0, 0), XtermModifiers(r) | alt);
-      return;
-    case 'Z':  // Shift-Tab
-      if (r.param_count == 0 && !d.alt) PushKey(keys, Key::kTab, kShift);
-      return;
-    case 'a':  // rxvt: Shift with an arrow
-    case 'b':
-    case 'c':
-    case 'd':
-      if (r.param_count == 0) PushKey(keys, LowerCaseArrow(final), kShift | alt);
-      return;
-    case 'M':
-      // An X10 mouse report (a terminal left with mouse reporting on): three raw bytes follow.
-      if (r.param_count == 0 && r.intermediate == 0) {
-        d.state = KeyDecoder::State::kMouse;
-        d.mouse_remaining = 3;
-      }
-      return;
-    case 'R':
-      // A cursor position report looks like xterm's modified F3 (CSI 1;m R), so only the bare
-      // form is F3 (the kitty protocol's). No terminal puts an ESC before a modified F3: before
-      // a position report it was the Escape key.
-      if (r.param_count == 0) PushKey(keys, Key::kF3, alt);
-      if (r.param_count != 0 && d.alt) keys.Push(dos_keys::kEscape);
-      return;
-  }
-  if (PushKeypadOffKey(d, final, keys)) return;
-  Key key;
-  if (!LetterKey(final, key)) return;
-  if (r.param_count > 2 || (r.param_count >= 1 && r.Param(0, 1) != 1)) return;
-  PushKey(keys, key, XtermModifiers(r) | alt);
+  if (r.malformed || (r.intermediate != 0 && final != '$')) return;
+  for (const auto& form : kCsiForms)
+    if (form.final == final) return form.read(d, final, keys);
+  if (!PushKeypadOffKey(d, final, keys)) PushLetterKey(d, final, keys);
 }
+
+// The keypad in application mode, ESC O and a letter, unmodified (screen and tmux may pass it
+// on).
+constexpr struct {
+  char final;
+  char text;
+} kSs3Keypad[] = {
+    {'M', '\r'}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'},
+    {'n', '.'},  {'o', '/'}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},
+    {'t', '4'},  {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
+};
 
 // A complete SS3 sequence: ESC O [modifier] final.
 void DispatchSs3(KeyDecoder& d, char final, KeyQueue& keys) {
@@ -355,24 +318,13 @@ void DispatchSs3(KeyDecoder& d, char final, KeyQueue& keys) {
     const int m = r.Param(r.param_count - 1, 1);
     modifiers = m >= 1 && m <= 256 ? (m - 1) & ~kLockModifiers : 0x100;
   }
-  if (d.alt) modifiers |= kAlt;
-  Key key;
-  if (LetterKey(final, key)) {
-    PushKey(keys, key, modifiers);
-    return;
-  }
-  if (final >= 'a' && final <= 'd') {  // rxvt: Ctrl with an arrow
-    PushKey(keys, LowerCaseArrow(final), modifiers | kCtrl);
-    return;
-  }
+  modifiers |= EscapeAlt(d);
+  if (const KeyRow* row = FindKey(kLetterKeys, final)) return PushKey(keys, row->key, modifiers);
+  if (const KeyRow* row = FindKey(kLowerCaseArrows, final))
+    return PushKey(keys, row->key, modifiers | kCtrl);
   if (modifiers != 0) return;
-  // The keypad in application mode (screen and tmux may pass it on).
-  if (final == 'M') keys.Push(dos_keys::kEnter);
-  if (final >= 'j' && final <= 'y') {
-    constexpr char kKeypad[] = "*+,-./0123456789";
-    keys.Push(static_cast<Byte>(kKeypad[final - 'j']));
-  }
-  if (final == 'X') keys.Push('=');
+  for (const auto& row : kSs3Keypad)
+    if (row.final == final) keys.Push(static_cast<Byte>(row.text));
 }
 
 void StartSequence(KeyDecoder& d, char introducer) {
@@ -427,7 +379,7 @@ void FeedByte(KeyDecoder& d, Byte b, KeyQueue& keys);
 // The sequence cannot go on with byte b: drop what was read and start again at b.
 void Abandon(KeyDecoder& d, Byte b, KeyQueue& keys) {
   d.state = KeyDecoder::State::kGround;
-  d.alt = false;
+  d.escape_prefix = false;
   if (b == 0x18 || b == 0x1A) return;  // CAN and SUB cancel a sequence and are not keys
   FeedByte(d, b, keys);
 }
@@ -447,13 +399,13 @@ void StartUtf8(KeyDecoder& d, Byte b) {
     d.utf8_minimum = 0x10000;
   } else {
     d.state = KeyDecoder::State::kGround;  // a stray continuation or invalid byte: dropped
-    d.alt = false;
+    d.escape_prefix = false;
     return;
   }
   d.state = KeyDecoder::State::kUtf8;
 }
 
-// ESC has been read (`alt`: twice).
+// ESC has been read (`escape_prefix`: twice).
 void FeedEscape(KeyDecoder& d, Byte b, KeyQueue& keys) {
   if (b == '[' || b == 'O') {
     StartSequence(d, static_cast<char>(b));
@@ -462,13 +414,13 @@ void FeedEscape(KeyDecoder& d, Byte b, KeyQueue& keys) {
   if (b == 0x1B) {
     // ESC ESC starts an Alt-prefixed sequence (rxvt's Alt-arrows, kitty's Alt-Shift-Tab);
     // a third ESC means the first was the Escape key.
-    if (d.alt) keys.Push(dos_keys::kEscape);
-    d.alt = true;
+    if (d.escape_prefix) keys.Push(dos_keys::kEscape);
+    d.escape_prefix = true;
     return;
   }
-  if (d.alt) {  // ESC ESC and a key: the Escape key, then Alt with that key
+  if (d.escape_prefix) {  // ESC ESC and a key: the Escape key, then Alt with that key
     keys.Push(dos_keys::kEscape);
-    d.alt = false;
+    d.escape_prefix = false;
   }
   d.state = KeyDecoder::State::kGround;
   if (b == ']' || b == '_' || b == '^' || b == 'P') {
@@ -482,7 +434,7 @@ void FeedEscape(KeyDecoder& d, Byte b, KeyQueue& keys) {
   if (b >= 0x80) {
     StartUtf8(d, b);
     // Alt with a non-ASCII character: DOS has no code, so the character will be dropped.
-    d.alt = d.state == KeyDecoder::State::kUtf8;
+    d.escape_prefix = d.state == KeyDecoder::State::kUtf8;
     return;
   }
   PushAltByte(keys, b);
@@ -513,7 +465,7 @@ void FeedSequence(KeyDecoder& d, Byte b, KeyQueue& keys) {
       DispatchCsi(d, static_cast<char>(b), keys);
     else
       DispatchSs3(d, static_cast<char>(b), keys);
-    d.alt = false;
+    d.escape_prefix = false;
     return;
   }
   Abandon(d, b, keys);
@@ -553,8 +505,9 @@ void FeedLinuxFunction(KeyDecoder& d, Byte b, KeyQueue& keys) {
   }
   d.state = KeyDecoder::State::kGround;
   if (b >= 'A' && b <= 'E')
-    PushKey(keys, static_cast<Key>(static_cast<int>(Key::kF1) + (b - 'A')), d.alt ? kAlt : 0);
-  d.alt = false;
+    PushKey(keys, static_cast<Key>(static_cast<int>(Key::kF1) + (b - 'A')),
+            d.escape_prefix ? kAlt : 0);
+  d.escape_prefix = false;
 }
 
 void FeedUtf8(KeyDecoder& d, Byte b, KeyQueue& keys) {
@@ -566,9 +519,9 @@ void FeedUtf8(KeyDecoder& d, Byte b, KeyQueue& keys) {
   if (--d.utf8_remaining > 0) return;
   d.state = KeyDecoder::State::kGround;
   const char32_t c = d.utf8_code;
-  const bool alt = d.alt;
-  d.alt = false;
-  if (alt || c < d.utf8_minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
+  const bool after_escape = d.escape_prefix;
+  d.escape_prefix = false;
+  if (after_escape || c < d.utf8_minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
   if (c == 0x9B || c == 0x8F) {  // CSI and SS3 as C1 characters
     StartSequence(d, c == 0x9B ? '[' : 'O');
     d.record.c1 = true;
@@ -583,7 +536,7 @@ void FeedUtf8(KeyDecoder& d, Byte b, KeyQueue& keys) {
 void FeedByte(KeyDecoder& d, Byte b, KeyQueue& keys) {
   switch (d.state) {
     case KeyDecoder::State::kGround:
-      d.alt = false;
+      d.escape_prefix = false;
       if (b == 0x1B) {
         d.state = KeyDecoder::State::kEscape;
       } else if (b < 0x20 || b == 0x7F) {
@@ -633,12 +586,12 @@ void DecodeTime(KeyDecoder& decoder, std::int64_t now_ms, KeyQueue& keys) {
   switch (decoder.state) {
     case KeyDecoder::State::kEscape:
       keys.Push(dos_keys::kEscape);
-      if (decoder.alt) keys.Push(dos_keys::kEscape);  // Escape pressed twice
+      if (decoder.escape_prefix) keys.Push(dos_keys::kEscape);  // Escape pressed twice
       break;
     case KeyDecoder::State::kSequence:
       // ESC O alone was Alt-Shift-O; any other unfinished sequence is dropped.
       if (decoder.record.introducer == 'O' && !decoder.record.c1 &&
-          decoder.record.param_count == 0 && !decoder.alt)
+          decoder.record.param_count == 0 && !decoder.escape_prefix)
         keys.PushExtended(dos_keys::AltScanCode('O'));
       break;
     case KeyDecoder::State::kString:
@@ -648,7 +601,7 @@ void DecodeTime(KeyDecoder& decoder, std::int64_t now_ms, KeyQueue& keys) {
       break;
   }
   decoder.state = KeyDecoder::State::kGround;
-  decoder.alt = false;
+  decoder.escape_prefix = false;
 }
 
 std::int64_t DecoderDeadline(const KeyDecoder& decoder) {

@@ -38,7 +38,7 @@ struct SequenceRecord {
 struct KeyDecoder {
   enum class State {
     kGround,
-    kEscape,         // ESC read (twice when `alt` is set)
+    kEscape,         // ESC read (twice when `escape_prefix` is set)
     kSequence,       // ESC [ or ESC O read, collecting the record
     kLinuxFunction,  // ESC [ [ read: the Linux console's F1 to F5
     kUtf8,           // inside a multi-byte UTF-8 character
@@ -46,7 +46,7 @@ struct KeyDecoder {
     kMouse,          // the three bytes of an X10 mouse report after ESC [ M
   };
   State state = State::kGround;
-  bool alt = false;  // an ESC came before the key or sequence being read: Alt is held
+  bool escape_prefix = false;  // an ESC came before the key or sequence being read: Alt
   SequenceRecord record;
   char32_t utf8_code = 0;
   int utf8_remaining = 0;
