@@ -25,18 +25,16 @@ bool EndPaletteMode(Renderer& renderer) {
 }
 
 std::size_t AppendPaletteReset(std::uint16_t entries, char* out) {
-  if (entries == 0) return 0;
   std::size_t size = 0;
   const auto text = [&](std::string_view t) {
     for (char c : t) out[size++] = c;
   };
-  text("\x1b]104");
   for (int n = 0; n < 16; ++n) {
     if (!(entries & (1u << n))) continue;
-    out[size++] = ';';
+    text("\x1b]104;");
     if (n >= 10) out[size++] = '1';
     out[size++] = static_cast<char>('0' + n % 10);
+    text("\x1b\\");
   }
-  text("\x1b\\");
   return size;
 }

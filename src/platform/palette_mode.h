@@ -13,7 +13,7 @@
 // with BEL, which every terminal that answers it answers with (rxvt-unicode ends its answer to
 // an ST-ended query with a lone ESC; st answers with BEL whatever the query ended with).
 //
-// Giving the palette back: OSC 104 for the entries set, which returns them to the terminal's own
+// Giving the palette back: OSC 104 for each entry set, which returns it to the terminal's own
 // settings, as a new shell would find them (what `tput init`, or OSC 104 typed by hand, does
 // after a SIGKILL), needs no answer to read and touches no other entry. The sequence is built
 // each time the set of entries grows, before the frame that sets the new one goes out, so the
@@ -32,9 +32,9 @@
 inline constexpr std::string_view kPaletteQuery = "\x1b]4;0;?\a";
 
 // The sequence that gives the entries in `entries` (bit n for entry n) back to the terminal's
-// own colours, OSC 104 listing them, or nothing for none. (With no entry listed, OSC 104 would
-// reset all 256, and st ignores that form.)
-inline constexpr std::size_t kMaxPaletteResetSize = 64;
+// own colours, an OSC 104 for each, or nothing for none. (st obeys only the first entry an
+// OSC 104 lists, and ignores one that lists none, which elsewhere resets all 256.)
+inline constexpr std::size_t kMaxPaletteResetSize = 160;
 std::size_t AppendPaletteReset(std::uint16_t entries, char* out);
 
 enum class PaletteAnswer {

@@ -323,23 +323,24 @@ void RenderScreen(Renderer& r, const ScreenView& screen) {
       for (int shift = 20; shift >= 0; shift -= 4) w.Char(kHex[(rgb[c] >> shift) & 0xF]);
     }
   } else if (r.palette_mode) {
-    // OSC 4 ; n ; rgb:rr/gg/bb ; n ; rgb:... ST: every entry that changed, in one sequence. Only
-    // the entries the screen shows: a fade over a black screen sends nothing, and an entry
-    // comes up to date in the frame whose cells first show it, before them.
+    // OSC 4 ; n ; rgb:rr/gg/bb ST for every entry that changed, one entry a sequence: st obeys
+    // only the first pair of an OSC 4 that sets several. Only the entries the screen shows: a
+    // fade over a black screen sends nothing, and an entry comes up to date in the frame whose
+    // cells first show it, before them.
     bool shows[16] = {};
     for (const Cell& cell : screen.cells) {
       shows[(cell.attribute >> 4) & 0x07] = true;
       if (!IsBlank(cell.character)) shows[cell.attribute & 0x0F] = true;
     }
-    bool open = false;
+    bool set = false;
     for (int n = 0; n < 16; ++n) {
       const int c = kVgaToAnsi[n];  // the mapping is its own inverse
       std::uint32_t& shown = r.shown_palette[static_cast<std::size_t>(n)];
       if (shown == rgb[c] || !shows[c]) continue;
       shown = rgb[c];
       r.palette_entries_set = static_cast<std::uint16_t>(r.palette_entries_set | (1u << n));
-      w.Text(open ? ";" : "\x1b]4;");
-      open = true;
+      set = true;
+      w.Text("\x1b]4;");
       w.Number(n);
       w.Text(";rgb:");
       for (int shift = 16; shift >= 0; shift -= 8) {
@@ -347,10 +348,11 @@ void RenderScreen(Renderer& r, const ScreenView& screen) {
         w.Char(kHex[(rgb[c] >> shift) & 0xF]);
         if (shift > 0) w.Char('/');
       }
+      w.Text("\x1b\\");
     }
     // xterm (379) shows a palette change only once a byte comes after it, so a NUL, which
     // terminals ignore, follows: a fade step is seen when it is sent, not with the next one.
-    if (open) w.Text({"\x1b\\\0", 3});
+    if (set) w.Text({"\0", 1});
   }
   for (int i = 0; i < kScreenCells; ++i) {
     const Cell& cell = screen.cells[static_cast<std::size_t>(i)];

@@ -210,9 +210,11 @@ class Session {
   bool stopped() const { return stopped_; }
   bool continued() const { return !stopped_; }
 
-  // Everything written so far, played into a fresh model.
-  ModelTerminal Screen() const {
+  // Everything written so far, played into a fresh model (`like_st`: one that obeys only the
+  // first entry of an OSC 4 or OSC 104, as st does).
+  ModelTerminal Screen(bool like_st = false) const {
     ModelTerminal t(80, false);
+    t.first_entry_only = like_st;
     t.Play(output_);
     return t;
   }
@@ -309,6 +311,7 @@ void ExpectMenu(Session& s, bool palette_mode) {
   EXPECT_EQ(EntriesSet(menu) > 0, palette_mode);
   EXPECT_EQ(CellsInIndexedColour(menu), palette_mode ? 80 * 25 : 0);
   EXPECT_EQ(NonVgaColours(menu), std::set<std::string>{});
+  EXPECT_EQ(NonVgaColours(s.Screen(true)), std::set<std::string>{}) << "like st";
 }
 
 // Checks the terminal after the end: every entry given back, and the picture left in direct
@@ -316,6 +319,7 @@ void ExpectMenu(Session& s, bool palette_mode) {
 void ExpectGivenBack(const Session& s, bool picture_in_direct_colour, const std::string& what) {
   const ModelTerminal after = s.Screen();
   EXPECT_EQ(EntriesSet(after), 0) << what << ": palette entries left set";
+  EXPECT_EQ(EntriesSet(s.Screen(true)), 0) << what << ": palette entries left set, like st";
   if (picture_in_direct_colour) {
     EXPECT_EQ(CellsInIndexedColour(after), 0) << what << ": cells left in indexed colours";
   }

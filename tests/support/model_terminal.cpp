@@ -237,7 +237,7 @@ std::size_t ModelTerminal::Osc(std::string_view bytes, std::size_t i) {
   }
   const std::vector<std::string_view> fields = Fields(bytes.substr(i + 2, end - i - 2));
   if (fields[0] == "4" && fields.size() % 2 == 1) {
-    for (std::size_t k = 1; k + 1 < fields.size(); k += 2) {
+    for (std::size_t k = 1; k + 1 < fields.size() && (k == 1 || !first_entry_only); k += 2) {
       int entry;
       if (!ToNumber(fields[k], entry) || entry > 255) {
         errors.push_back("OSC 4 with a bad entry");
@@ -252,8 +252,8 @@ std::size_t ModelTerminal::Osc(std::string_view bytes, std::size_t i) {
       if (entry < 16) palette[static_cast<std::size_t>(entry)] = colour;
     }
   } else if (fields[0] == "104") {
-    if (fields.size() == 1) palette.fill("");
-    for (std::size_t k = 1; k < fields.size(); ++k) {
+    if (fields.size() == 1 && !first_entry_only) palette.fill("");
+    for (std::size_t k = 1; k < fields.size() && (k == 1 || !first_entry_only); ++k) {
       int entry;
       if (!ToNumber(fields[k], entry))
         errors.push_back("OSC 104 with a bad entry");

@@ -34,6 +34,9 @@ struct ModelTerminal {
 
   int columns;
   bool strict;
+  // Like st 0.9: of an OSC 4 only the first index;colour pair is obeyed, of an OSC 104 only the
+  // first entry, and an OSC 104 without one is ignored.
+  bool first_entry_only = false;
   std::vector<ModelCell> cells;
   int column = 1;
   int row = 1;

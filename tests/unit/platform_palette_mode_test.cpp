@@ -72,7 +72,8 @@ TEST(PaletteMode, DetectedFromTheRepliesToTheStartUpQueries) {
   }
 }
 
-// The way out gives back exactly the entries set, listed, since OSC 104 alone resets all 256.
+// The way out gives back exactly the entries set, an OSC 104 each: OSC 104 alone resets all 256
+// (and st ignores it), and st obeys only the first entry of several.
 TEST(PaletteMode, TheResetListsTheEntriesSet) {
   struct Case {
     std::uint16_t entries;
@@ -81,8 +82,12 @@ TEST(PaletteMode, TheResetListsTheEntriesSet) {
   const std::vector<Case> cases = {
       {0, ""},
       {1u << 0, "\x1b]104;0\x1b\\"},
-      {(1u << 1) | (1u << 9) | (1u << 15), "\x1b]104;1;9;15\x1b\\"},
-      {0xFFFF, "\x1b]104;0;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15\x1b\\"},
+      {(1u << 1) | (1u << 9) | (1u << 15), "\x1b]104;1\x1b\\\x1b]104;9\x1b\\\x1b]104;15\x1b\\"},
+      {0xFFFF,
+       "\x1b]104;0\x1b\\\x1b]104;1\x1b\\\x1b]104;2\x1b\\\x1b]104;3\x1b\\\x1b]104;4\x1b\\"
+       "\x1b]104;5\x1b\\\x1b]104;6\x1b\\\x1b]104;7\x1b\\\x1b]104;8\x1b\\\x1b]104;9\x1b\\"
+       "\x1b]104;10\x1b\\\x1b]104;11\x1b\\\x1b]104;12\x1b\\\x1b]104;13\x1b\\\x1b]104;14\x1b\\"
+       "\x1b]104;15\x1b\\"},
   };
   for (const Case& c : cases) {
     char out[kMaxPaletteResetSize];

@@ -118,22 +118,26 @@ int CellsInIndexedColour(const ModelTerminal& t) {
 // 80 columns (a wrap is pending after column 80) and in a wider one. In palette mode, as on a
 // real terminal, the first frames go out in direct colour, palette mode starts with the
 // terminal's answer, and over truecolour it ends as the program does: the screen drawn once
-// more, then the entries given back.
+// more, then the entries given back, every one of them, in st too, which obeys only the first
+// entry of an OSC 4 or OSC 104.
 TEST(Renderer, TheModelTerminalShowsEveryScreenOfARandomRun) {
   struct Mode {
     std::string name;
     ColourDepth depth;
     int palette_from, palette_until;  // the steps palette mode is on for, or -1
+    bool like_st = false;             // a terminal that obeys the first entry of each sequence
   };
   const std::vector<Mode> modes = {
       {"truecolour", ColourDepth::kTrueColour, -1, -1},
       {"palette mode, then truecolour", ColourDepth::kTrueColour, 20, 250},
       {"palette mode in 16 colours", ColourDepth::k16, 0, 300},
+      {"palette mode, then truecolour, like st", ColourDepth::kTrueColour, 20, 250, true},
   };
   for (const Mode& mode : modes) {
     for (int columns : {80, 100}) {
       std::mt19937 random(columns);
       Rig rig(columns);
+      rig.terminal.first_entry_only = mode.like_st;
       rig.renderer.depth = mode.depth;
       TextMemory cells = BlankScreen();
       Palette palette = VgaTextModePalette();
@@ -169,6 +173,9 @@ TEST(Renderer, TheModelTerminalShowsEveryScreenOfARandomRun) {
         if (given_back) rig.terminal.Play(PaletteReset(rig.renderer));
         const std::string what =
             mode.name + ", " + std::to_string(columns) + " columns, step " + std::to_string(step);
+        if (given_back) {
+          EXPECT_EQ(rig.terminal.palette, (std::array<std::string, 16>{})) << what;
+        }
         ExpectShows(rig, cells, palette, column, row, what);
         const bool in_palette_mode = step >= mode.palette_from && step < mode.palette_until;
         EXPECT_EQ(CellsInIndexedColour(rig.terminal), in_palette_mode ? kScreenCells : 0) << what;
@@ -178,9 +185,10 @@ TEST(Renderer, TheModelTerminalShowsEveryScreenOfARandomRun) {
   }
 }
 
-// In palette mode a frame sets the entries its screen shows to the VGA colours, brown too, all
-// in one OSC 4 sequence before the cells, and a cell names its ANSI colour: yellow on blue is 93
-// on 44. An entry no cell shows waits for the frame that first shows it.
+// In palette mode a frame sets the entries its screen shows to the VGA colours, brown too, an
+// OSC 4 sequence each (st obeys only the first of several) before the cells, and a cell names
+// its ANSI colour: yellow on blue is 93 on 44. An entry no cell shows waits for the frame that
+// first shows it.
 TEST(Renderer, PaletteModeSetsTheEntriesTheScreenShowsBeforeItsCells) {
   Renderer renderer;
   InvalidateRenderer(renderer);
@@ -193,10 +201,12 @@ TEST(Renderer, PaletteModeSetsTheEntriesTheScreenShowsBeforeItsCells) {
   const std::string all(renderer.Frame());
   EXPECT_TRUE(all.starts_with(
       "\x1b[?2026h"
-      "\x1b]4;0;rgb:00/00/00;1;rgb:aa/00/00;2;rgb:00/aa/00;3;rgb:aa/55/00;4;rgb:00/00/aa;"
-      "5;rgb:aa/00/aa;6;rgb:00/aa/aa;7;rgb:aa/aa/aa;8;rgb:55/55/55;9;rgb:ff/55/55;"
-      "10;rgb:55/ff/55;11;rgb:ff/ff/55;12;rgb:55/55/ff;13;rgb:ff/55/ff;14;rgb:55/ff/ff;"
-      "15;rgb:ff/ff/ff\x1b\\"))
+      "\x1b]4;0;rgb:00/00/00\x1b\\\x1b]4;1;rgb:aa/00/00\x1b\\\x1b]4;2;rgb:00/aa/00\x1b\\"
+      "\x1b]4;3;rgb:aa/55/00\x1b\\\x1b]4;4;rgb:00/00/aa\x1b\\\x1b]4;5;rgb:aa/00/aa\x1b\\"
+      "\x1b]4;6;rgb:00/aa/aa\x1b\\\x1b]4;7;rgb:aa/aa/aa\x1b\\\x1b]4;8;rgb:55/55/55\x1b\\"
+      "\x1b]4;9;rgb:ff/55/55\x1b\\\x1b]4;10;rgb:55/ff/55\x1b\\\x1b]4;11;rgb:ff/ff/55\x1b\\"
+      "\x1b]4;12;rgb:55/55/ff\x1b\\\x1b]4;13;rgb:ff/55/ff\x1b\\\x1b]4;14;rgb:55/ff/ff\x1b\\"
+      "\x1b]4;15;rgb:ff/ff/ff\x1b\\\0"s))
       << all.substr(0, 300);
   EXPECT_NE(all.find("\x1b[93;44mab"), std::string::npos);
 
@@ -214,7 +224,7 @@ TEST(Renderer, PaletteModeSetsTheEntriesTheScreenShowsBeforeItsCells) {
   ExpectShows(rig, cells, palette, 2, 1, "light red shown at half");
 }
 
-// A fade step in palette mode: only the entries whose colour changed, in one sequence, and no
+// A fade step in palette mode: only the entries whose colour changed, a sequence each, and no
 // cell (a NUL after the sequence makes xterm show it at once); a step that changes no text colour
 // (register 6 is not one) sends nothing.
 TEST(Renderer, AFadeStepInPaletteModeSendsOnlyTheChangedEntries) {
@@ -229,7 +239,8 @@ TEST(Renderer, AFadeStepInPaletteModeSendsOnlyTheChangedEntries) {
     for (std::size_t k = 0; k < 3; ++k) palette[3 * reg + k] /= 2;
   }
   rig.Present(cells, palette, 1, 1);
-  EXPECT_EQ(std::string(rig.renderer.Frame()), "\x1b]4;1;rgb:55/00/00;9;rgb:7d/28/28\x1b\\\0"s);
+  EXPECT_EQ(std::string(rig.renderer.Frame()),
+            "\x1b]4;1;rgb:55/00/00\x1b\\\x1b]4;9;rgb:7d/28/28\x1b\\\0"s);
   ExpectShows(rig, cells, palette, 1, 1, "after the step");
   palette[3 * 6] = 0;
   EXPECT_EQ(rig.Present(cells, palette, 1, 1), 0u);

@@ -272,7 +272,7 @@ TEST_F(TerminalInputTest, PaletteModeStartsWithTheTerminalsAnswer) {
     std::string after_them;
   } cases[] = {
       {"xterm", "\x1b]4;0;rgb:0000/0000/0000\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
-       "\x1b]4;4;rgb:00/00/aa;11;rgb:ff/ff/55\x1b\\"s + '\0' + "\x1b[H\x1b[93;44mxxx"},
+       "\x1b]4;4;rgb:00/00/aa\x1b\\\x1b]4;11;rgb:ff/ff/55\x1b\\"s + '\0' + "\x1b[H\x1b[93;44mxxx"},
       {"tmux 3.3", "\x1b[?1;2c", ""},
   };
   for (const auto& c : cases) {
