@@ -1,24 +1,6 @@
-// Palette mode: on a terminal that lets a program set its palette, the cells are drawn in the 16
-// indexed colours and the colour block reaches the screen through the terminal's palette entries
-// 0 to 15, which the renderer sets with OSC 4 (those the screen shows). A fade step is then the
-// few entries that changed, not the screen, the whole screen changes colour at once as on the
-// VGA, and every colour is the VGA's exactly, in a terminal of 16 colours too.
-//
-// Detection: with the start-up queries goes an OSC 4 query for one entry, before the Device
-// Attributes query. A terminal that can set its palette tells the entry (xterm, VTE, kitty,
-// foot, WezTerm, ...); every terminal answers DA1, in order, so a DA1 reply with no palette reply
-// before it means no palette mode (tmux 3.3 answers no OSC 4 query). Nothing waits for the
-// replies: the answer reader takes them as they come, the first frames go out in direct colour,
-// and the frame after the reply starts palette mode, drawing every cell again. The query ends
-// with BEL, which every terminal that answers it answers with (rxvt-unicode ends its answer to
-// an ST-ended query with a lone ESC; st answers with BEL whatever the query ended with).
-//
-// Giving the palette back: OSC 104 for each entry set, which returns it to the terminal's own
-// settings, as a new shell would find them (what `tput init`, or OSC 104 typed by hand, does
-// after a SIGKILL), needs no answer to read and touches no other entry. The sequence is built
-// each time the set of entries grows, before the frame that sets the new one goes out, so the
-// signal handlers find it ready. Before it, on the program's own ways out, the screen that stays
-// is drawn once more in direct colour, so it keeps its colours after the reset.
+// Palette mode: where the terminal answers an OSC 4 query before its device attributes, cells use
+// the 16 indexed colours and the colour block goes to palette entries 0 to 15, so a fade step is a
+// few entries rather than the screen, in the VGA's exact colours; OSC 104 gives them back.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +10,8 @@
 #include "platform/answer_reader.h"
 #include "platform/renderer.h"
 
-// The query for entry 0, sent with the start-up queries.
+// The query for entry 0, sent with the start-up queries; BEL, which every terminal that answers
+// it answers with (rxvt-unicode ends its answer to an ST-ended one with a lone ESC).
 inline constexpr std::string_view kPaletteQuery = "\x1b]4;0;?\a";
 
 // The sequence that gives the entries in `entries` (bit n for entry n) back to the terminal's
