@@ -5,8 +5,8 @@ if(NOT WIN32)
   return()
 endif()
 
-# timeBeginPeriod, for waits to the millisecond.
-target_link_libraries(quindle_platform PUBLIC winmm)
+# timeBeginPeriod, for waits to the millisecond; CommandLineToArgvW, for the arguments in UTF-16.
+target_link_libraries(quindle_platform PUBLIC winmm shell32)
 
 enable_testing()
 # Every test program runs under wine, in one wine prefix of this build directory.
@@ -91,9 +91,24 @@ foreach(test_name ${wine_e2e_tests})
                                          ${wine_program})
   set_tests_properties(e2e.${test_name} PROPERTIES LABELS e2e TIMEOUT 300)
 endforeach()
+# The same, started as a double-click in Explorer leaves it: alone on its console
+# (tests/windows/start_alone.cpp); the tests named *own_window_e2e_test.sh get this one.
+add_executable(start_alone ${CMAKE_SOURCE_DIR}/tests/windows/start_alone.cpp)
+set(wine_alone_program ${CMAKE_BINARY_DIR}/quindle-apply-alone-wine)
+file(
+  GENERATE
+  OUTPUT ${wine_alone_program}
+  CONTENT "#!/bin/sh\nexec bash ${CMAKE_SOURCE_DIR}/tests/windows/pipe_harness.sh \
+${CMAKE_BINARY_DIR}/wine $<TARGET_FILE:start_alone> $<TARGET_FILE:quindle-apply> \"$@\"\n"
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                   WORLD_EXECUTE)
 file(GLOB windows_e2e_tests ${CMAKE_SOURCE_DIR}/tests/windows/*_e2e_test.sh)
 foreach(script ${windows_e2e_tests})
   get_filename_component(test_name ${script} NAME_WE)
-  add_test(NAME windows.${test_name} COMMAND bash ${script} ${wine_program})
+  set(program ${wine_program})
+  if(test_name MATCHES "own_window_e2e_test$")
+    set(program ${wine_alone_program})
+  endif()
+  add_test(NAME windows.${test_name} COMMAND bash ${script} ${program})
   set_tests_properties(windows.${test_name} PROPERTIES LABELS e2e TIMEOUT 300)
 endforeach()

@@ -15,13 +15,33 @@ namespace {
 
 constexpr long kMostIdleSeconds = 1000000;
 
-// At most 79 columns a line: it is read in the 80-column terminal the program needs.
+// What differs on Windows: a console window in place of a terminal, its close in place of a
+// hang-up, Ctrl-Break beside Ctrl-C, and no signals.
+#ifdef _WIN32
+#define QUINDLE_SCREEN "console window"
+#define QUINDLE_BREAK_KEY "  Ctrl-Break  as Ctrl-C\n"
+#define QUINDLE_NO_SCREEN "no console to run in"
+#define QUINDLE_ENDED_FROM_OUTSIDE                                  \
+  "  129  the console window was closed (or the user logged off)\n" \
+  "  255  Ctrl-C or Ctrl-Break\n"
+#else
+#define QUINDLE_SCREEN "terminal"
+#define QUINDLE_BREAK_KEY ""
+#define QUINDLE_NO_SCREEN "no terminal to run in"
+#define QUINDLE_ENDED_FROM_OUTSIDE                                                  \
+  "  129  the terminal hung up; 130, 131, 143: ended by SIGINT, SIGQUIT, SIGTERM\n" \
+  "  255  Ctrl-C\n"
+#endif
+
+// At most 79 columns a line: it is read in the 80-column terminal the program needs. (Laid out
+// by hand, a line of the text a line here.)
+// clang-format off
 constexpr std::string_view kUsage =
     "usage: quindle-apply [--inbox DIR] [--idle-timeout SECONDS]\n"
     "       quindle-apply --help | --version\n"
     "\n"
     "The application form of the art group quindle, in an 80x25 (or larger)\n"
-    "terminal: pick \"apply as an artist\", \"apply as a coder\" or \"apply for a\n"
+    QUINDLE_SCREEN ": pick \"apply as an artist\", \"apply as a coder\" or \"apply for a\n"
     "distro\", answer the questions, and the answers are saved as a code page 437\n"
     "text file: XX-art.app, XX-coder.app (XX the abbreviation you give) or\n"
     "distro.app, in the current directory, replacing a file of that name. Escape on\n"
@@ -44,16 +64,17 @@ constexpr std::string_view kUsage =
     "          dates and phone numbers no letters (other characters are dropped)\n"
     "  Ctrl-C  ends the program at once: a form runs to its last question, with no\n"
     "          way back to the menu before it (with --inbox, what was typed is kept)\n"
+    QUINDLE_BREAK_KEY
     "\n"
     "exit status:\n"
     "  0    left from the menu\n"
-    "  1    no terminal to run in, or an inbox that cannot be used\n"
+    "  1    " QUINDLE_NO_SCREEN ", or an inbox that cannot be used\n"
     "  2    a mistake on the command line\n"
     "  101  the disk was full while saving (other numbers: the system's error while\n"
     "       saving); the application's text follows the report on standard error\n"
     "  124  the idle timeout ran out\n"
-    "  129  the terminal hung up; 130, 131, 143: ended by SIGINT, SIGQUIT, SIGTERM\n"
-    "  255  Ctrl-C\n";
+    QUINDLE_ENDED_FROM_OUTSIDE;
+// clang-format on
 
 void Print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
 

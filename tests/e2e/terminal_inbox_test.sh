@@ -31,14 +31,7 @@ EOF
 # A taken name: the next free one, named in the message; the earlier file stays as it was.
 printf 'an earlier application\r\n' >"$WORK/inbox/zz-art.app"
 PROGRAM_ARGS="--inbox $WORK/inbox" start_program 80 25
-wait_for_menu
-t send-keys -t e2e Enter
-wait_for "handle -"
-for answer in "second zz" "" "" "" "zz" "" "" "" "" "" "" "" "" ""; do
-  [ -n "$answer" ] && t send-keys -t e2e -l "$answer"
-  t send-keys -t e2e Enter
-  sleep 0.05
-done
+apply_as_artist "second zz" zz
 wait_for "app saved as zz-art_0002.app"
 [ "$(cat "$WORK/inbox/zz-art.app")" = $'an earlier application\r' ] || fail "zz-art.app was changed"
 grep -q "handle ........... second zz" "$WORK/inbox/zz-art_0002.app" || fail "zz-art_0002.app"

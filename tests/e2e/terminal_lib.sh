@@ -8,6 +8,7 @@
 #                                     # $AFTER in it once the program has ended)
 #   wait_for TEXT [SECONDS]           # until the pane shows TEXT (a grep pattern)
 #   wait_status [SECONDS]             # until the program has ended; prints its exit status
+#   apply_as_artist HANDLE ABBR       # from the menu, the artist's form answered
 #   screen / screen_sgr               # the pane as text / with its colours as SGR sequences
 #   fail MESSAGE                      # prints the pane and exits 1
 
@@ -111,6 +112,20 @@ wait_status() {
 wait_for_menu() {
   wait_for "apply as an artist" 15
   sleep 1
+}
+
+# From the menu, the artist's form answered: the handle $1 and the abbreviation $2, every other
+# answer left empty, each ended with Enter.
+apply_as_artist() {
+  wait_for_menu
+  t send-keys -t e2e Enter
+  wait_for "handle -"
+  local answer
+  for answer in "$1" "" "" "" "$2" "" "" "" "" "" "" "" "" ""; do
+    [ -n "$answer" ] && t send-keys -t e2e -l "$answer"
+    t send-keys -t e2e Enter
+    sleep 0.05
+  done
 }
 
 # The terminal settings the pane's shell had before and after the program are the same.

@@ -1,23 +1,39 @@
 #!/usr/bin/env bash
-# The Windows program with an inbox, under wine: an inbox it cannot use, or no console, is one
-# line on stderr and status 1 before the console is touched; a taken name gives way to the next
-# free one and the message names it; a session ended by Ctrl-C or by the idle timeout in the
-# middle of a form leaves what was typed as a partial application. (The window's close, the
-# Windows way of a hang-up, cannot be made under wine: a terminal that hangs up ends wine.)
+# The Windows program's command line and its inbox, under wine: --help speaks of the console
+# window, Ctrl-C and Ctrl-Break, not of signals; an inbox it cannot use, or no console, is one
+# line on stderr and status 1 before the console is touched, with the error's text as on Linux
+# (Windows' C library would call 36 "Resource deadlock avoided") and a console that is missing
+# named with what to use instead; an inbox named in letters outside ASCII (ü, ж) is used; a
+# taken name gives way to the next free one and the message names it; a session ended by Ctrl-C
+# or by the idle timeout in the middle of a form leaves what was typed as a partial application.
+# (The window's close, the Windows way of a hang-up, cannot be made under wine: a terminal that
+# hangs up ends wine.)
 source "$(dirname "$0")/../e2e/terminal_lib.sh" "$1"
+
+help=$("$PROGRAM" --help </dev/null)
+grep -q "129  the console window was closed" <<<"$help" && grep -q "Ctrl-Break" <<<"$help" &&
+  ! grep -q "SIG" <<<"$help" || fail "--help does not speak of Windows: $help"
 
 mkdir "$WORK/inbox"
 touch "$WORK/plain-file"
-while IFS='|' read -r pattern args; do
+long_name=$(printf 'x%.0s' {1..1100})
+while IFS='|' read -r pattern input args; do
   # shellcheck disable=SC2086
-  "$PROGRAM" $args >"$WORK/out" 2>"$WORK/err" </dev/null && got=0 || got=$?
+  if [ "$input" = pipe ]; then
+    echo | "$PROGRAM" $args >"$WORK/out" 2>"$WORK/err" && got=0 || got=$?
+  else
+    "$PROGRAM" $args >"$WORK/out" 2>"$WORK/err" </dev/null && got=0 || got=$?
+  fi
   [ "$got" = 1 ] || fail "quindle-apply.exe $args: status $got, not 1"
   [ "$(wc -l <"$WORK/err")" = 1 ] && grep -q -- "$pattern" "$WORK/err" ||
     fail "quindle-apply.exe $args: stderr is not one line naming '$pattern': $(cat "$WORK/err")"
 done <<EOF
-$WORK/missing: No such file or directory|--inbox $WORK/missing
-$WORK/plain-file: Not a directory|--inbox $WORK/plain-file
-needs a console|--inbox $WORK/inbox
+$WORK/missing: No such file or directory|null|--inbox $WORK/missing
+$WORK/plain-file: Not a directory|null|--inbox $WORK/plain-file
+$WORK/Jürgen-жук: No such file or directory|null|--inbox $WORK/Jürgen-жук
+: File name too long\$|null|--inbox $WORK/$long_name
+standard input is not a console: start it in Windows Terminal|null|--inbox $WORK/inbox
+standard input is a pipe, not a console (as in mintty or Git Bash): start it there as winpty|pipe|
 EOF
 
 # Answers the form's first fields: the handle, then part of the real name.
@@ -35,17 +51,24 @@ begin_form() {
 # A taken name: the next free one, named in the message; the earlier file stays as it was.
 printf 'an earlier application\r\n' >"$WORK/inbox/zz-art.app"
 PROGRAM_ARGS="--inbox $WORK/inbox" start_program 80 25
-wait_for_menu
-t send-keys -t e2e Enter
-wait_for "handle -"
-for answer in "second zz" "" "" "" "zz" "" "" "" "" "" "" "" "" ""; do
-  [ -n "$answer" ] && t send-keys -t e2e -l "$answer"
-  t send-keys -t e2e Enter
-  sleep 0.05
-done
+apply_as_artist "second zz" zz
 wait_for "app saved as zz-art_0002.app"
 [ "$(cat "$WORK/inbox/zz-art.app")" = $'an earlier application\r' ] || fail "zz-art.app was changed"
 grep -q "handle ........... second zz" "$WORK/inbox/zz-art_0002.app" || fail "zz-art_0002.app"
+t send-keys -t e2e x
+sleep 1
+t send-keys -t e2e Escape
+[ "$(wait_status 10)" = 0 ] || fail "Escape on the menu did not end with 0"
+
+# An inbox named in letters outside ASCII, as Windows keeps the command line (UTF-16).
+mkdir "$WORK/Jürgen-жук"
+PROGRAM_ARGS="--inbox $WORK/Jürgen-жук" start_program 80 25
+apply_as_artist "ünïcode" jz
+wait_for "app saved as jz-art.app"
+[ "$(ls -A "$WORK/Jürgen-жук")" = jz-art.app ] ||
+  fail "the inbox named in Unicode holds '$(ls -A "$WORK/Jürgen-жук")'"
+grep -q "handle ........... $(printf '\x81')n" "$WORK/Jürgen-жук/jz-art.app" ||
+  fail "the handle typed is not in jz-art.app"
 t send-keys -t e2e x
 sleep 1
 t send-keys -t e2e Escape

@@ -15,12 +15,12 @@
 #include "platform/renderer.h"
 #include "platform/report_text.h"
 #include "platform/terminal_backend.h"
+#include "platform/windows/command_line.h"
 #include "platform/windows/console_modes.h"
 #include "platform/windows_key_events.h"
 
 namespace {
 
-constexpr std::string_view kNotAConsole = "quindle-apply needs a console\n";
 constexpr std::int64_t kSizeRecheckMs = 150;
 // DOS's blinking underline cursor while the program runs; the restore sequence gives the
 // console's own back.
@@ -52,7 +52,8 @@ struct WindowsConsole {
   KeptScreen screen;                                        // the screen last presented
   std::int64_t size_recheck_ms = ConsoleBackend::kForever;  // when to read the size again
   SessionEnd session;
-  bool gone = false;  // the output cannot be written to any more: nothing more is drawn
+  bool gone = false;        // the output cannot be written to any more: nothing more is drawn
+  bool own_window = false;  // the console was made for the program (a double-click)
 };
 
 WindowsConsole console;
@@ -123,34 +124,12 @@ void CheckSize(bool force_repaint) {
     DrawSavedScreen();
 }
 
-// Writes UTF-8 text to standard error: as UTF-16 to a console, whatever its code page, and
-// as it is to a file or a pipe.
-void WriteError(std::string_view text) {
-  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode;
-  if (!GetConsoleMode(error, &mode)) {
-    WriteAllTo(error, text);
-    return;
-  }
-  wchar_t wide[1024];
-  while (!text.empty()) {
-    // Whole characters only: a chunk never ends inside one.
-    std::size_t take = std::min<std::size_t>(text.size(), 512);
-    while (take < text.size() && take > 0 && (static_cast<Byte>(text[take]) & 0xC0) == 0x80) --take;
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(take), wide,
-                                           static_cast<int>(std::size(wide)));
-    DWORD written;
-    if (length > 0) WriteConsoleW(error, wide, static_cast<DWORD>(length), &written, nullptr);
-    text.remove_prefix(take);
-  }
-}
-
 // Writes CP437 text with 13,10 line ends as UTF-8 with \n line ends to standard error.
 void WriteErrorCp437(std::string_view text) {
   char buffer[1024];
   std::size_t from = 0;
   while (from < text.size())
-    WriteError({buffer, Cp437ToUtf8Lines(text, from, buffer, sizeof buffer)});
+    WriteStandardError({buffer, Cp437ToUtf8Lines(text, from, buffer, sizeof buffer)});
 }
 
 // Takes the records waiting in the console's input: key events become keys, a size event has
@@ -242,11 +221,15 @@ class WindowsConsoleBackend final : public ConsoleBackend {
     else
       Write("\x1b[0m\r\n");
     RestoreConsole();
+    bool at_line_start = true;
     if (!report.empty()) {
-      WriteError(report);
-      WriteError("\n");
+      WriteStandardError(report);
+      WriteStandardError("\n");
       WriteErrorCp437(appendix);
+      at_line_start = appendix.empty() || appendix.back() == '\n' || appendix.back() == '\r';
     }
+    if (!console.gone && WaitsBeforeClosing(console.own_window, code, !report.empty()))
+      WaitForKeyBeforeClosing(console.handles.output, at_line_start);
     ExitProcess(static_cast<UINT>(code));
   }
 };
@@ -259,10 +242,15 @@ ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
   console.session.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
   QueryPerformanceFrequency(&console.frequency);
   InstallConsoleHandlers();
-  if (!TakeConsole(console.handles)) {
-    WriteError(kNotAConsole);
+  ConsoleStart found;
+  if (!TakeConsole(console.handles, found)) {
+    WriteStandardError(ConsoleRefusal(found));
+    // Opened by a double-click, the window would close before the message could be read.
+    if (found.input_console && WaitsBeforeClosing(InOwnConsoleWindow(), 1, true))
+      WaitForKeyBeforeClosing(GetStdHandle(STD_ERROR_HANDLE), true);
     ExitProcess(1);
   }
+  console.own_window = InOwnConsoleWindow();
   ColourDepth depth = ChooseColourDepth(CurrentEnvironment());
   // The Windows console's own colours cannot be programmed with the Linux console's sequences.
   if (depth == ColourDepth::kLinuxPalette) depth = ColourDepth::kTrueColour;

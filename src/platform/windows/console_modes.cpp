@@ -6,9 +6,12 @@
 #include "platform/windows/console_modes.h"
 
 #include <mmsystem.h>
+#include <tlhelp32.h>
 
 #include <atomic>
 #include <csignal>
+
+#include "platform/windows_key_events.h"
 
 namespace {
 
@@ -72,21 +75,30 @@ void OnAbort(int signal_number) {
 
 }  // namespace
 
-bool TakeConsole(ConsoleHandles& handles) {
+bool TakeConsole(ConsoleHandles& handles, ConsoleStart& found) {
   handles.input = GetStdHandle(STD_INPUT_HANDLE);
   handles.output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD input_mode = 0;
   DWORD output_mode = 0;
-  if (!GetConsoleMode(handles.input, &input_mode)) return false;
-  handles.output_is_console = GetConsoleMode(handles.output, &output_mode) != 0;
-  if (!handles.output_is_console && GetFileType(handles.output) != FILE_TYPE_PIPE) return false;
+  found.input_console = GetConsoleMode(handles.input, &input_mode) != 0;
+  found.input_pipe = GetFileType(handles.input) == FILE_TYPE_PIPE;
+  found.output_console = GetConsoleMode(handles.output, &output_mode) != 0;
+  found.output_pipe = GetFileType(handles.output) == FILE_TYPE_PIPE;
+  handles.output_is_console = found.output_console;
+  // Whether the console takes escape sequences only setting the mode tells; it is set back at
+  // once when the program cannot run.
+  found.escape_sequences = !found.input_console || !found.output_console ||
+                           SetConsoleMode(handles.output, kOutputModes) != 0;
+  if (!ConsoleRefusal(found).empty()) {
+    if (found.output_console) SetConsoleMode(handles.output, output_mode);
+    return false;
+  }
   // Output into a pipe goes to a terminal that shows escape sequences itself; the size is still
   // the console window's.
   handles.screen = handles.output_is_console ? handles.output
                                              : CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                                            FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                            nullptr, OPEN_EXISTING, 0, nullptr);
-  if (handles.output_is_console && !SetConsoleMode(handles.output, kOutputModes)) return false;
 
   saved.handles = handles;
   saved.input_mode = input_mode;
@@ -135,6 +147,59 @@ void InstallConsoleHandlers() {
 }
 
 HANDLE ConsoleWakeEvent() { return wake_event; }
+
+bool InOwnConsoleWindow() {
+  DWORD processes[2];
+  const DWORD count = GetConsoleProcessList(processes, 2);
+  // The parent's number, from the system's list of processes: 0 when no Windows program
+  // started this one.
+  DWORD parent = 0;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot != INVALID_HANDLE_VALUE) {
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof entry;
+    const DWORD self = GetCurrentProcessId();
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && parent == 0;
+         more = Process32NextW(snapshot, &entry))
+      if (entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
+    CloseHandle(snapshot);
+  }
+  return ConsoleIsOwnWindow(static_cast<int>(count), parent != 0);
+}
+
+void WaitForKeyBeforeClosing(HANDLE output, bool at_line_start) {
+  if (!at_line_start) WriteAllTo(output, "\r\n");
+  WriteAllTo(output, kCloseWindowPrompt);
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  GetConsoleMode(input, &mode);
+  // Key events one by one, Ctrl-C among them; nothing echoed.
+  SetConsoleMode(input, ENABLE_EXTENDED_FLAGS | (mode & ENABLE_QUICK_EDIT_MODE));
+  KeyQueue keys;
+  const HANDLE handles[2] = {input, wake_event};
+  while (keys.empty() && !keys.break_pending && !TakeBreakRequest() && ConsoleEndStatus() == 0) {
+    if (WaitForMultipleObjects(wake_event != nullptr ? 2 : 1, handles, FALSE, INFINITE) ==
+        WAIT_FAILED)
+      break;
+    INPUT_RECORD records[16];
+    DWORD count = 0;
+    DWORD waiting = 0;
+    if (!GetNumberOfConsoleInputEvents(input, &waiting)) break;
+    if (waiting == 0) continue;
+    if (!ReadConsoleInputW(input, records, 16, &count)) break;
+    for (DWORD i = 0; i < count; ++i) {
+      if (records[i].EventType != KEY_EVENT) continue;
+      const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+      PushConsoleKeyEvent({key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
+                           static_cast<char16_t>(key.uChar.UnicodeChar),
+                           static_cast<std::uint32_t>(key.dwControlKeyState)},
+                          keys);
+    }
+  }
+  WriteAllTo(output, "\r\n");
+  FlushConsoleInputBuffer(input);
+  SetConsoleMode(input, mode);
+}
 
 bool TakeBreakRequest() { return break_requested.exchange(false); }
 

@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+#include "platform/windows_console_start.h"
+
 // The exit status when the window is closed or the user logs off: that of a terminal's hang-up.
 inline constexpr int kConsoleClosedStatus = 129;
 
@@ -22,8 +24,16 @@ struct ConsoleHandles {
 // events, Ctrl-C as a key; output in UTF-8 with escape sequences and no carriage return added to
 // a line feed; the timer at 1 ms. False, with nothing changed, when standard input is not a
 // console, standard output neither a console nor a pipe, or the console takes no escape
-// sequences (before Windows 10).
-bool TakeConsole(ConsoleHandles& handles);
+// sequences (the legacy console, or before Windows 10); `found` says which.
+bool TakeConsole(ConsoleHandles& handles, ConsoleStart& found);
+
+// True when the console is the program's own window, made for it (ConsoleIsOwnWindow).
+bool InOwnConsoleWindow();
+
+// Writes kCloseWindowPrompt on a line of its own to `output` and waits for a key on the
+// console's input (Ctrl-C and Ctrl-Break too), or for the window's close. For after
+// RestoreConsole: the input is taken over only for the wait.
+void WaitForKeyBeforeClosing(HANDLE output, bool at_line_start);
 
 // Writes the restore sequence (SGR 0, cursor shown in the console's own shape, synchronized
 // output ended), drops the keys not read, and gives back every setting TakeConsole changed. Runs
