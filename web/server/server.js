@@ -1,0 +1,136 @@
+'use strict';
+// The listener: the page and its assets over HTTP, /tty upgraded to a WebSocket for a session
+// once the origin, the number of sessions and the client's own number are checked; a ping to
+// every browser, and the stop that hangs every program up.
+const http = require('node:http');
+const { WebSocketServer } = require('ws');
+const { SECURITY_HEADERS, loadAssets, serveAsset, refuseUpgrade } = require('./assets');
+const { Session } = require('./session');
+
+const MAX_MESSAGE = 64 * 1024;
+const PING_EVERY_MS = 10000;
+const PING_TIMEOUT_MS = 30000;
+const STOP_GRACE_MS = 10000;
+const BUSY = 'too many applicants right now, please try again in a minute';
+
+// The Origin the browser sent, against the public origins given, or else against the Host the
+// request was sent to (a default port written or not).
+function originAllowed(req, origins) {
+  const origin = req.headers.origin;
+  if (!origin) return false;
+  if (origins.length > 0) return origins.includes(origin);
+  let url;
+  try {
+    url = new URL(origin);
+  } catch {
+    return false;
+  }
+  if (url.protocol !== 'http:' && url.protocol !== 'https:') return false;
+  const host = (req.headers.host || '').toLowerCase();
+  const defaultPort = url.protocol === 'https:' ? ':443' : ':80';
+  return url.host === host || `${url.host}${defaultPort}` === host;
+}
+
+function clientAddress(req, trustProxy) {
+  if (trustProxy) {
+    const forwarded = req.headers['x-forwarded-for'];
+    const last = forwarded ? forwarded.split(',').pop().trim() : '';
+    if (last) return last;
+  }
+  return req.socket.remoteAddress;
+}
+
+// settings as parseOptions gives them; log(line) for the journal. Resolves to the server once
+// it listens.
+function startServer(settings, log) {
+  const assets = loadAssets();
+  const sessions = new Set();
+  const perAddress = new Map();
+  let stopping = false;
+
+  const wss = new WebSocketServer({ noServer: true, maxPayload: MAX_MESSAGE, perMessageDeflate: false, clientTracking: false });
+  wss.on('headers', (headers) => {
+    for (const [name, value] of Object.entries(SECURITY_HEADERS)) headers.push(`${name}: ${value}`);
+  });
+
+  const server = http.createServer((req, res) => serveAsset(assets, req, res));
+  server.on('upgrade', (req, socket, head) => {
+    socket.on('error', () => socket.destroy());
+    if ((req.url || '').split('?')[0] !== '/tty') return refuseUpgrade(socket, 404, 'not found');
+    if (!originAllowed(req, settings.origins)) return refuseUpgrade(socket, 403, 'not from this page');
+    wss.handleUpgrade(req, socket, head, (ws) => admit(ws, clientAddress(req, settings.trustProxy)));
+  });
+
+  function admit(ws, address) {
+    const fromAddress = perAddress.get(address) || 0;
+    if (stopping || sessions.size >= settings.maxSessions || fromAddress >= settings.maxPerAddress) {
+      log(`${address}: refused, ${sessions.size} sessions open`);
+      ws.on('error', () => {});
+      ws.close(1013, BUSY);
+      return;
+    }
+    ws.lastPong = Date.now();
+    ws.on('pong', () => {
+      ws.lastPong = Date.now();
+    });
+    let session;
+    try {
+      session = new Session(ws, settings, (status) => {
+        sessions.delete(session);
+        const left = perAddress.get(address) - 1;
+        if (left > 0) perAddress.set(address, left);
+        else perAddress.delete(address);
+        log(`${address}: session ended, status ${status}; ${sessions.size} open`);
+        if (stopping && sessions.size === 0) server.emit('sessions-ended');
+      });
+    } catch (error) {
+      log(`${address}: the program did not start: ${error.message}`);
+      ws.on('error', () => {});
+      ws.close(1011, 'the program did not start');
+      return;
+    }
+    perAddress.set(address, fromAddress + 1);
+    sessions.add(session);
+    log(`${address}: session started; ${sessions.size} open`);
+  }
+
+  // A browser that answers no ping for that long is gone: dropped, which hangs its program up.
+  const pinger = setInterval(() => {
+    const now = Date.now();
+    for (const session of sessions) {
+      const { ws } = session;
+      if (ws.readyState !== ws.OPEN) continue;
+      if (now - ws.lastPong > PING_TIMEOUT_MS) ws.terminate();
+      else ws.ping();
+    }
+  }, PING_EVERY_MS);
+
+  // Every program hung up; resolves once all have ended, or after the grace time with the rest
+  // killed.
+  server.stopAll = () => new Promise((resolve) => {
+    stopping = true;
+    clearInterval(pinger);
+    server.close();
+    if (sessions.size === 0) return resolve();
+    const timer = setTimeout(() => {
+      for (const session of sessions) session.term.kill('SIGKILL');
+      resolve();
+    }, STOP_GRACE_MS);
+    server.once('sessions-ended', () => {
+      clearTimeout(timer);
+      resolve();
+    });
+    for (const session of sessions) session.hangUp();
+  });
+  server.sessions = sessions;
+
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(settings.listen.port, settings.listen.host, () => {
+      server.off('error', reject);
+      resolve(server);
+    });
+  });
+}
+
+module.exports = { startServer, originAllowed, clientAddress, BUSY };

@@ -1,0 +1,111 @@
+'use strict';
+// One applicant: the program in a pseudo-terminal of its own, its output to the browser as binary
+// messages of raw bytes, the browser's messages to it as typed bytes. Every way the session ends
+// gives the program a hang-up, and the page is told the end only once all the program wrote is
+// sent.
+const pty = require('node-pty');
+const WebSocket = require('ws');
+
+// While more than this waits to go to the browser the terminal is not read, so the program
+// waits on its writes and a browser that stops reading holds the server to about this much.
+const HIGH_WATER = 1024 * 1024;
+const LOW_WATER = 256 * 1024;
+// A program that has not ended this long after its hang-up is killed.
+const HANG_UP_GRACE_MS = 10000;
+// After the program's end its last output is read until the terminal's end of file; this long
+// when something else still holds the terminal open.
+const DRAIN_BOUND_MS = 5000;
+
+class Session {
+  // settings: program, inbox, idleTimeout; onEnd(status) once the program has ended.
+  constructor(ws, settings, onEnd) {
+    this.ws = ws;
+    this.onEnd = onEnd;
+    this.paused = false;
+    this.hungUp = false;
+    this.ended = false;
+    this.bytesOut = 0;
+    this.bytesIn = 0;
+    this.term = pty.spawn(settings.program, ['--inbox', settings.inbox, '--idle-timeout', String(settings.idleTimeout)], {
+      name: 'xterm-256color',
+      cols: 80,
+      rows: 25,
+      cwd: '/',
+      env: { TERM: 'xterm-256color', COLORTERM: 'truecolor', LANG: 'C.UTF-8' },
+      encoding: null,
+    });
+    this.keepReadingToTheEnd();
+    this.term.onData((chunk) => this.output(chunk));
+    this.term.onExit(({ exitCode, signal }) => this.exited(signal ? 128 + signal : exitCode));
+    ws.on('message', (data) => this.input(data));
+    ws.on('close', () => this.hangUp());
+    ws.on('error', () => {});
+  }
+
+  get pid() {
+    return this.term.pid;
+  }
+
+  // node-pty stops reading 200 ms after the program ends, whether or not all it wrote was read
+  // (a paused reader has read none of it): the exit picture would be lost. Its reader is kept
+  // instead until the terminal's end of file (EIO), which comes once every byte is read.
+  keepReadingToTheEnd() {
+    const reader = this.term._socket;
+    if (!reader || typeof reader.destroy !== 'function') return;
+    const destroy = reader.destroy.bind(reader);
+    let bound = null;
+    reader.destroy = (...args) => {
+      if (bound === null && !reader.destroyed) {
+        this.resume();
+        bound = setTimeout(() => destroy(...args), DRAIN_BOUND_MS);
+        reader.once('close', () => clearTimeout(bound));
+        return reader;
+      }
+      return destroy(...args);
+    };
+  }
+
+  output(chunk) {
+    this.bytesOut += chunk.length;
+    if (this.hungUp || this.ws.readyState !== WebSocket.OPEN) return;
+    this.ws.send(chunk, { binary: true }, () => {
+      if (this.paused && this.ws.bufferedAmount < LOW_WATER) this.resume();
+    });
+    if (!this.paused && this.ws.bufferedAmount > HIGH_WATER) {
+      this.paused = true;
+      this.term.pause();
+    }
+  }
+
+  resume() {
+    if (!this.paused) return;
+    this.paused = false;
+    this.term.resume();
+  }
+
+  input(data) {
+    if (this.hungUp || this.ended) return;
+    this.bytesIn += data.length;
+    this.term.write(Buffer.isBuffer(data) ? data : Buffer.concat(data));
+  }
+
+  // The browser gone (tab closed, network dropped, a message too large) or the server stopping:
+  // the program is hung up, keeps what was answered by its own rule and ends; what it writes
+  // meanwhile is read and dropped, so it never waits on its terminal.
+  hangUp() {
+    if (this.hungUp || this.ended) return;
+    this.hungUp = true;
+    this.resume();
+    this.term.kill('SIGHUP');
+    this.killTimer = setTimeout(() => this.term.kill('SIGKILL'), HANG_UP_GRACE_MS);
+  }
+
+  exited(status) {
+    this.ended = true;
+    clearTimeout(this.killTimer);
+    if (this.ws.readyState === WebSocket.OPEN) this.ws.close(1000, 'the session has ended');
+    this.onEnd(status);
+  }
+}
+
+module.exports = { Session, HIGH_WATER };
