@@ -8,7 +8,7 @@ DIST ?= $(CURDIR)/dist
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all configure build run test load-test bench screenshots clean release release-build install uninstall \
+.PHONY: all configure build run web test load-test bench screenshots clean release release-build install uninstall \
         deb
 
 all: build
@@ -22,6 +22,14 @@ run:
 	@$(MAKE) --no-print-directory configure
 	@cmake --build $(BUILD) --target quindle-apply
 	@./$(BUILD)/quindle-apply
+
+# The web server from this tree, for trying: http://127.0.0.1:8080/, the applications in ./inbox.
+web:
+	@bash tools/install-deps.sh web
+	@$(MAKE) --no-print-directory configure
+	@cmake --build $(BUILD) --target quindle-apply
+	@mkdir -p inbox
+	@web/quindle-apply-web --inbox inbox --program $(BUILD)/quindle-apply
 
 # Everything, tests included.
 build:
@@ -63,9 +71,12 @@ release-build:
 	  cmake -S . -B $(RELEASE) -G Ninja $(RELEASE_FLAGS) -DQUINDLE_DIST_DIR=$(DIST) >/dev/null; fi
 	@cmake --build $(RELEASE) --target quindle-apply
 
-# $(DESTDIR)$(PREFIX)/bin/quindle-apply and share/man/man1/quindle-apply.1, from the release tree.
+# $(DESTDIR)$(PREFIX)/bin/quindle-apply and share/man/man1/quindle-apply.1, from the release tree,
+# and the web server beside it: bin/quindle-apply-web and lib/quindle-apply-web/.
 install: release-build
+	@bash tools/install-deps.sh web
 	@cmake --install $(RELEASE) --prefix "$(PREFIX)" --component program
+	@bash tools/install-web.sh install "$(PREFIX)" "$(DESTDIR)"
 
 # Tells what it removes, as `make install` tells what it installs.
 uninstall:
@@ -73,6 +84,7 @@ uninstall:
 	  "$(DESTDIR)$(PREFIX)/share/man/man1/quindle-apply.1"; do \
 	  [ ! -e "$$file" ] || { echo "-- Removing: $$file"; rm -f "$$file"; }; \
 	done
+	@bash tools/install-web.sh uninstall "$(PREFIX)" "$(DESTDIR)"
 
 # $(DIST)/quindle-apply_VERSION_amd64.deb, built with dpkg-deb: `apt install ./dist/quindle-apply_*.deb`
 # installs it.

@@ -5,7 +5,9 @@
 # screenshots`) and OpenSSH's server and client (the SSH test starts its own sshd), `fuzz` also
 # clang and its libFuzzer runtime, `windows` what the Windows build needs besides `run`'s
 # (mingw-w64's compiler and GoogleTest's sources), `windows-test` also wine and tmux to test it,
-# `load` also lintian for the package's check. Only what is needed, without the packages they
+# `load` also lintian for the package's check and Chromium for the browser tests, `web` Node.js and
+# npm with the compiler tools node-pty builds with. `test`, `load` and `web` then install the web
+# server's npm packages, pinned by web/package-lock.json, into web/node_modules (`npm ci`). Only what is needed, without the packages they
 # merely recommend (those would bring systemd, dbus, X fonts and codecs).
 set -euo pipefail
 
@@ -27,9 +29,16 @@ if [ "$mode" = test ] || [ "$mode" = fuzz ] || [ "$mode" = load ]; then
   [ -x /usr/sbin/sshd ] || need+=(openssh-server)
   have ssh || need+=(openssh-client)
 fi
+if [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ]; then
+  have node || need+=(nodejs)
+  have npm || need+=(npm)
+  have python3 || need+=(python3)
+  have make || need+=(make)
+fi
 # `load`: what the heavy tests start besides `test`'s.
 if [ "$mode" = load ]; then
   have lintian || need+=(lintian)
+  have chromium || need+=(chromium)
 fi
 if [ "$mode" = fuzz ]; then
   have clang++ || need+=(clang)
@@ -45,7 +54,20 @@ if [ "$mode" = windows-test ]; then
   have tmux || need+=(tmux)
 fi
 
-[ ${#need[@]} -eq 0 ] && exit 0
+# web/node_modules as web/package-lock.json pins it, installed again when the lock is newer.
+web_modules() {
+  [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ] || return 0
+  local web
+  web=$(cd "$(dirname "$0")/../web" && pwd)
+  [ "$web/node_modules/.package-lock.json" -nt "$web/package-lock.json" ] && return 0
+  echo "installing the web server's npm packages into $web/node_modules" >&2
+  (cd "$web" && npm ci --no-audit --no-fund >&2)
+}
+
+if [ ${#need[@]} -eq 0 ]; then
+  web_modules
+  exit 0
+fi
 if [ "$(id -u)" -ne 0 ]; then
   echo "missing: ${need[*]}; install them as root (for example with sudo):" >&2
   echo "  apt-get install --no-install-recommends ${need[*]}" >&2
@@ -63,3 +85,4 @@ if [[ " ${need[*]} " == *" openssh-server "* ]]; then
 fi
 apt-get update >&2
 apt-get install -y --no-install-recommends "${need[@]}" >&2
+web_modules

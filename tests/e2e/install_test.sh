@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # make install and make uninstall into a DESTDIR, from the tree the tests were built in: with the
 # default prefix and with PREFIX set, exactly the program and its manual page are installed, with
-# their modes; the installed program tells its version; the installed manual page reads without
-# a warning; uninstall removes both.
+# their modes, and the web server beside them (bin/quindle-apply-web, lib/quindle-apply-web/ with
+# only the npm packages it runs with); the installed program and server tell their versions, the
+# server runs the program beside it; the installed manual page reads without a warning;
+# uninstall removes all of it.
 set -euo pipefail
 
 prog=$(realpath "$1")
@@ -23,7 +25,8 @@ check_install() {  # PREFIX (as installed under $dest), then make's own argument
   make --no-print-directory -C "$source_dir" install RELEASE="$build" DESTDIR="$dest" "$@" \
     >"$dest.log" 2>&1 || fail "make install $*: $(cat "$dest.log")"
   local bin=$dest$prefix/bin/quindle-apply man=$dest$prefix/share/man/man1/quindle-apply.1
-  [ "$(cd "$dest" && find . -type f | sort)" = "$(printf '.%s\n' "$prefix/bin/quindle-apply" \
+  [ "$(cd "$dest" && find . -type f ! -path ".$prefix/lib/quindle-apply-web/*" | sort)" = \
+    "$(printf '.%s\n' "$prefix/bin/quindle-apply" \
     "$prefix/share/man/man1/quindle-apply.1")" ] ||
     fail "make install $* installed: $(cd "$dest" && find . -type f)"
   [ "$(stat -c %a "$bin")" = 755 ] || fail "$bin has mode $(stat -c %a "$bin")"
@@ -34,6 +37,24 @@ check_install() {  # PREFIX (as installed under $dest), then make's own argument
   out=$("$bin" --version) || fail "installed --version ended with status $?"
   [ "$out" = "quindle-apply $version" ] || fail "installed --version printed '$out'"
 
+  local web=$dest$prefix/bin/quindle-apply-web lib=$dest$prefix/lib/quindle-apply-web
+  [ "$(readlink "$web")" = ../lib/quindle-apply-web/quindle-apply-web ] || fail "$web: $(ls -l "$web")"
+  [ "$(ls "$lib/node_modules" | tr '\n' ' ')" = "@xterm node-addon-api node-pty ws " ] ||
+    fail "$lib/node_modules holds: $(ls "$lib/node_modules")"
+  [ -z "$(find "$lib" ! -perm -u=r -o -perm /go=w)" ] || fail "$lib: files of the wrong modes"
+  out=$("$web" --version) || fail "installed quindle-apply-web --version ended with status $?"
+  [ "$out" = "quindle-apply-web $version" ] || fail "installed quindle-apply-web --version printed '$out'"
+  mkdir "$dest/inbox"
+  "$web" --listen 127.0.0.1:0 --inbox "$dest/inbox" 2>"$dest/web.log" &
+  local server=$!
+  for _ in $(seq 100); do
+    grep -q "listening on" "$dest/web.log" && break
+    sleep 0.1
+  done
+  kill "$server" && wait "$server" || fail "the installed server did not stop with status 0"
+  grep -q "running $bin\$" "$dest/web.log" || fail "the installed server: $(cat "$dest/web.log")"
+  rm -rf "$dest/inbox" "$dest/web.log"
+
   if command -v man >/dev/null; then
     out=$(MANWIDTH=80 man -l "$man" 2>&1 >/dev/null) || fail "man -l $man failed: $out"
     [ -z "$out" ] || fail "man -l $man warned: $out"
@@ -41,8 +62,8 @@ check_install() {  # PREFIX (as installed under $dest), then make's own argument
 
   make --no-print-directory -C "$source_dir" uninstall DESTDIR="$dest" "$@" >"$dest.log" 2>&1 ||
     fail "make uninstall $*: $(cat "$dest.log")"
-  [ -z "$(cd "$dest" && find . -type f)" ] ||
-    fail "make uninstall $* left: $(cd "$dest" && find . -type f)"
+  [ -z "$(cd "$dest" && find . -type f -o -type l)" ] ||
+    fail "make uninstall $* left: $(cd "$dest" && find . -type f -o -type l)"
   rm -rf "${dest:?}"/* "$dest.log"
 }
 
