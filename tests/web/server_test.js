@@ -1,0 +1,208 @@
+'use strict';
+// The web server, quickly, without a browser: its command line; what it serves over HTTP (the
+// page's assets and nothing else, every response with its security headers); the WebSocket
+// refused to a missing or foreign Origin and over the limits, with no program started; one
+// session's program started as the SSH deployment starts it, the exit picture and the end after
+// Escape; a message over 64 KiB ending a session mid-form as a hang-up does, the answers kept.
+//
+//   node server_test.js PROGRAM
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const net = require('node:net');
+const path = require('node:path');
+const { Applicant, SERVER, KEYS, until, sleep, temporaryDirectory, startServer, childrenOf } = require('./lib');
+
+const program = path.resolve(process.argv[2]);
+const work = temporaryDirectory('web-server');
+const inbox = path.join(work, 'inbox');
+fs.mkdirSync(inbox);
+fs.writeFileSync(path.join(work, 'plain-file'), '');
+const servers = [];
+
+function commandLine() {
+  const cases = [
+    [2, "unknown option '--bogus'", ['--bogus']],
+    [2, "stray argument 'stray'", ['--inbox', inbox, 'stray']],
+    [2, '--inbox DIR is needed', []],
+    [2, '--listen needs HOST:PORT', ['--inbox', inbox, '--listen', '8080']],
+    [2, 'from 0 to 65535', ['--inbox', inbox, '--listen', '127.0.0.1:70000']],
+    [2, '--idle-timeout needs a whole number', ['--inbox', inbox, '--idle-timeout', '0']],
+    [2, '--max-sessions needs a whole number', ['--inbox', inbox, '--max-sessions=lots']],
+    [2, '--max-per-address needs a value', ['--inbox', inbox, '--max-per-address']],
+    [2, '--origin needs a scheme and host', ['--inbox', inbox, '--origin', 'ftp://example.org/x']],
+    [2, '--trust-proxy takes no value', ['--inbox', inbox, '--trust-proxy=yes']],
+    [1, `cannot save into the inbox ${work}/missing: No such file or directory`, ['--inbox', `${work}/missing`]],
+    [1, `cannot save into the inbox ${work}/plain-file: Not a directory`, ['--inbox', `${work}/plain-file`]],
+    [1, `cannot run the program ${work}/plain-file`, ['--inbox', inbox, '--program', `${work}/plain-file`]],
+    [1, 'no quindle-apply beside this server nor on PATH', ['--inbox', inbox], { PATH: '/nonexistent' }],
+  ];
+  for (const [status, message, args, env] of cases) {
+    const run = spawnSync(process.execPath, [SERVER, '--listen', '127.0.0.1:0', ...args], { env: { ...process.env, ...env }, encoding: 'utf8', timeout: 10000 });
+    const what = `quindle-apply-web ${args.join(' ')}`;
+    assert.equal(run.status, status, `${what}: status ${run.status}: ${run.stderr}`);
+    assert.equal(run.stdout, '', `${what} wrote on stdout`);
+    assert.equal(run.stderr.split('\n').length, 2, `${what}: not one line: ${run.stderr}`);
+    assert.ok(run.stderr.startsWith('quindle-apply-web: ') && run.stderr.includes(message), `${what}: ${run.stderr}`);
+  }
+  const help = spawnSync(SERVER, ['--help'], { encoding: 'utf8' });
+  assert.ok(help.status === 0 && help.stdout.includes('--max-per-address N') && help.stderr === '', '--help');
+  const version = spawnSync(SERVER, ['--version'], { encoding: 'utf8' });
+  assert.match(version.stdout, /^quindle-apply-web \d+\.\d+\.\d+\n$/, '--version');
+}
+
+function request(server, method, target, headers = {}) {
+  return new Promise((resolve, reject) => {
+    // The target goes out exactly as written, dots and all.
+    const socket = net.connect(server.port, '127.0.0.1');
+    const req = http.request({ createConnection: () => socket, method, path: target, headers: { host: `127.0.0.1:${server.port}`, ...headers } }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+    });
+    req.on('error', reject);
+    req.end();
+  });
+}
+
+function securityHeaders(res, what) {
+  assert.match(res.headers['content-security-policy'] || '', /^default-src 'self'; .*frame-ancestors 'none'$/, `${what}: CSP`);
+  assert.doesNotMatch(res.headers['content-security-policy'], /script-src|unsafe-eval/, `${what}: scripts loosened`);
+  assert.equal(res.headers['x-content-type-options'], 'nosniff', `${what}: nosniff`);
+  assert.equal(res.headers['referrer-policy'], 'no-referrer', `${what}: Referrer-Policy`);
+}
+
+async function httpSide(server) {
+  const pages = [['/', 'text/html', '<script type="module" src="page.js">'], ['/page.js', 'text/javascript', "from './xterm.mjs'"],
+    ['/page.css', 'text/css', '#terminal'], ['/xterm.mjs', 'text/javascript', 'Terminal'], ['/xterm.css', 'text/css', '.xterm']];
+  for (const [target, type, text] of pages) {
+    const res = await request(server, 'GET', target);
+    assert.equal(res.status, 200, target);
+    assert.ok(res.headers['content-type'].startsWith(type), `${target}: ${res.headers['content-type']}`);
+    assert.ok(res.body.toString().includes(text), `${target} does not hold ${text}`);
+    securityHeaders(res, target);
+    const head = await request(server, 'HEAD', target);
+    assert.ok(head.status === 200 && head.body.length === 0, `HEAD ${target}`);
+  }
+  const html = (await request(server, 'GET', '/')).body.toString();
+  assert.doesNotMatch(html, /<script(?![^>]*\bsrc=)|\son[a-z]+=|https?:\/\//, 'the page has an inline script or another host');
+  const gzip = await request(server, 'GET', '/xterm.mjs', { 'accept-encoding': 'gzip' });
+  assert.ok(gzip.headers['content-encoding'] === 'gzip' && gzip.body.length < 150000, 'xterm.mjs compressed');
+  const elsewhere = ['/nope', '/../package.json', '/./page.js', '/page/page.js', '/server/options.js', '/package.json',
+    '/node_modules/ws/package.json', '/%2e%2e/package.json', '/xterm.mjs.map', '//etc/passwd', '/index.html', '/page.js/'];
+  for (const target of elsewhere) {
+    const res = await request(server, 'GET', target);
+    assert.equal(res.status, 404, `${target}: ${res.status}`);
+    securityHeaders(res, target);
+  }
+  const post = await request(server, 'POST', '/');
+  assert.equal(post.status, 405, 'POST /');
+  securityHeaders(post, 'POST /');
+  const plain = await request(server, 'GET', '/tty');
+  assert.equal(plain.status, 426, 'GET /tty without an upgrade');
+}
+
+// A WebSocket that must be refused with STATUS before any program starts.
+async function refused(server, options, status, what) {
+  const before = childrenOf(server.child.pid).length;
+  const error = await new Applicant(server, options).connect().then(() => null, (e) => e);
+  assert.ok(error && error.status === status, `${what}: ${error ? error.message : 'accepted'}`);
+  securityHeaders({ headers: error.headers }, what);
+  assert.equal(childrenOf(server.child.pid).length, before, `${what}: a program was started`);
+}
+
+async function busy(applicant, what) {
+  const closed = await applicant.waitClosed(5000);
+  assert.deepEqual(closed, { code: 1013, reason: 'too many applicants right now, please try again in a minute' }, what);
+}
+
+async function limits(server) {
+  await refused(server, { origin: '' }, 403, 'no Origin');
+  await refused(server, { origin: 'http://evil.example' }, 403, 'a foreign Origin');
+  await refused(server, { origin: `http://127.0.0.1:${server.port + 1}` }, 403, 'another port');
+  await refused(server, { origin: `https://127.0.0.1:${server.port}.evil.example` }, 403, 'a longer host');
+  const open = [await new Applicant(server).connect(), await new Applicant(server).connect()];
+  await until(() => childrenOf(server.child.pid).length === 2, 5000, 'two programs did not start');
+  const third = await new Applicant(server).connect();
+  await busy(third, 'the third from one address');
+  assert.equal(childrenOf(server.child.pid).length, 2, 'a program started over the limit');
+  for (const applicant of open) applicant.close();
+  await until(() => /session ended, status 129; 0 open/.test(server.log), 10000, 'the programs did not end by the hang-up');
+  assert.equal(childrenOf(server.child.pid).length, 0, 'a program is left');
+}
+
+// Behind a proxy: the last X-Forwarded-For entry is the address, and the public origin is
+// the one given.
+async function proxied() {
+  const server = await startServer(['--inbox', inbox, '--program', program, '--trust-proxy', '--max-per-address', '1',
+    '--max-sessions', '3', '--origin', 'https://apply.example.org']);
+  servers.push(server);
+  const origin = 'https://apply.example.org';
+  await refused(server, {}, 403, 'the Host as origin when a public origin is given');
+  const first = await new Applicant(server, { origin, headers: { 'x-forwarded-for': '192.0.2.1' } }).connect();
+  const forged = await new Applicant(server, { origin, headers: { 'x-forwarded-for': '198.51.100.7, 192.0.2.1' } }).connect();
+  await busy(forged, 'the same last entry behind a forged one');
+  const other = await new Applicant(server, { origin, headers: { 'x-forwarded-for': '192.0.2.1, 192.0.2.2' } }).connect();
+  const third = await new Applicant(server, { origin, headers: { 'x-forwarded-for': '192.0.2.3' } }).connect();
+  const fourth = await new Applicant(server, { origin, headers: { 'x-forwarded-for': '192.0.2.4' } }).connect();
+  await busy(fourth, 'over --max-sessions');
+  await other.waitFor('apply as an artist');
+  for (const applicant of [first, other, third]) assert.equal(applicant.closed, null, 'a session within the limits closed');
+  assert.equal((await server.stop()).code, 0, 'the server stopped with status 0');
+}
+
+async function session(server) {
+  const applicant = await new Applicant(server).connect();
+  await applicant.waitForHighlight(1);
+  const [pid] = childrenOf(server.child.pid);
+  const argv = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').slice(0, -1);
+  assert.deepEqual(argv, [program, '--inbox', inbox, '--idle-timeout', '900'], 'the program\'s argv');
+  const env = fs.readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').filter(Boolean).sort();
+  assert.deepEqual(env, ['COLORTERM=truecolor', 'LANG=C.UTF-8', 'PWD=/', 'TERM=xterm-256color'], 'the program\'s environment');
+  const terminal = fs.openSync(`/proc/${pid}/fd/0`, 'r');
+  const size = spawnSync('stty', ['size'], { stdio: [terminal, 'pipe', 'pipe'], encoding: 'utf8' });
+  fs.closeSync(terminal);
+  assert.equal(size.stdout.trim(), '25 80', 'the terminal\'s size');
+  applicant.type(KEYS.escape);
+  assert.deepEqual(await applicant.waitClosed(), { code: 1000, reason: 'the session has ended' });
+  const screen = await applicant.screen();
+  assert.ok(screen.includes('upload your app to:') && screen.includes('quindle-apply 1995 by tessel/quindle'), `the exit picture:\n${screen}`);
+  assert.match(server.log, /session ended, status 0/);
+
+  // A message over 64 KiB, in the middle of a form: the session ends as a hang-up, the
+  // answers kept.
+  const second = await new Applicant(server).connect();
+  await second.waitForHighlight(1);
+  second.type(KEYS.enter);
+  await second.waitFor('handle -');
+  second.type(`too long${KEYS.enter}`);
+  await second.waitFor('real name -');
+  second.type('x'.repeat(64 * 1024 + 1));
+  assert.equal((await second.waitClosed()).code, 1009, 'a message over 64 KiB');
+  await until(() => fs.existsSync(path.join(inbox, '-art-partial.app')), 10000, () => `no partial file: ${fs.readdirSync(inbox)}`);
+  assert.ok(fs.readFileSync(path.join(inbox, '-art-partial.app'), 'latin1').includes('handle ........... too long\r\n'));
+  await until(() => /session ended, status 129/.test(server.log), 10000, 'the program did not end by the hang-up');
+  fs.rmSync(path.join(inbox, '-art-partial.app'));
+}
+
+(async () => {
+  commandLine();
+  const server = await startServer(['--inbox', inbox, '--program', program, '--max-per-address', '2']);
+  servers.push(server);
+  await httpSide(server);
+  await limits(server);
+  await session(server);
+  await proxied();
+  assert.equal((await server.stop()).code, 0, 'the server stopped with status 0');
+  assert.deepEqual(fs.readdirSync(inbox), [], 'the inbox');
+  console.log('PASS');
+})().catch(async (error) => {
+  console.log(`FAIL: ${error.stack || error}`);
+  for (const server of servers) console.log(server.log);
+  process.exitCode = 1;
+}).finally(async () => {
+  for (const server of servers) await server.stop();
+  fs.rmSync(work, { recursive: true, force: true });
+  await sleep(0);
+});
