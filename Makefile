@@ -8,7 +8,7 @@ DIST ?= $(CURDIR)/dist
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all configure build run web test load-test bench screenshots clean release release-build install uninstall \
+.PHONY: all configure build run web web-screenshot test load-test bench screenshots clean release release-build install uninstall \
         deb
 
 all: build
@@ -58,6 +58,11 @@ bench: build release-build
 # docs/screenshots/: the README's pictures, rendered from the program's own screens.
 screenshots: build
 	@bash tools/screenshots.sh $(BUILD)/screenshot_tool docs/screenshots
+
+# docs/screenshots/web.png: the web page with the menu, as Debian's Chromium shows it.
+web-screenshot: build
+	@bash tools/install-deps.sh load
+	@node tests/web/screenshot.js $(BUILD)/quindle-apply docs/screenshots/web.png
 
 # The binary that is handed out, packed with its manual page, the release's README, the
 # deployment guides and the licence into $(DIST)/quindle-apply-VERSION-linux-x86_64.tar.gz.

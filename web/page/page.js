@@ -28,8 +28,8 @@ term.open(box);
 // under the terminal, found by trying sizes (xterm.js measures its cells as each is set).
 function fit() {
   const below = keys.offsetHeight + document.getElementById('status').offsetHeight + 32;
-  const width = window.innerWidth - 16;
-  const height = window.innerHeight - below;
+  const width = document.documentElement.clientWidth - 16;
+  const height = document.documentElement.clientHeight - below;
   const screen = box.querySelector('.xterm-screen');
   const fits = (size) => {
     term.options.fontSize = size;
