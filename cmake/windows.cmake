@@ -89,7 +89,9 @@ set(wine_e2e_tests
 foreach(test_name ${wine_e2e_tests})
   add_test(NAME e2e.${test_name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/${test_name}.sh
                                          ${wine_program})
-  set_tests_properties(e2e.${test_name} PROPERTIES LABELS e2e TIMEOUT 300)
+  # A test may leave out what only a POSIX program has (a file size limit).
+  set_tests_properties(e2e.${test_name} PROPERTIES LABELS e2e TIMEOUT 300 ENVIRONMENT
+                                                   QUINDLE_PROGRAM_SYSTEM=windows)
 endforeach()
 # The same, started as a double-click in Explorer leaves it: alone on its console
 # (tests/windows/start_alone.cpp); the tests named *own_window_e2e_test.sh get this one.

@@ -119,7 +119,12 @@ expect_end "$code" \
 # A file size limit (ulimit -f 0): the write fails with EFBIG, 27, whether the caller left SIGXFSZ
 # as it is or ignored it; the program is not killed by the signal in the middle of the save.
 mkdir "$work/limited"
-for caller in "" "trap '' XFSZ"; do
+callers=("" "trap '' XFSZ")
+if [ "${QUINDLE_PROGRAM_SYSTEM:-}" = windows ]; then
+  echo "SKIP the file size limit: a POSIX limit, which a Windows program has not (wine dies of it)"
+  callers=()
+fi
+for caller in "${callers[@]}"; do
   printf '%s\n' "$caller" "ulimit -f 0" "exec $prog" >"$work/limited.sh"
   start "$work/limited" "bash $work/limited.sh"
   tmux -L "$sock" send-keys Down Down Enter

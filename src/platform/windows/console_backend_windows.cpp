@@ -210,13 +210,14 @@ class WindowsConsoleBackend final : public ConsoleBackend {
   void Bell() override { Write("\a"); }
 
   [[noreturn]] void Exit(int code, std::string_view report, std::string_view appendix) override {
-    // A report starts on a fresh line below the picture, so the picture stays whole; the
+    // A report, or a session ended from outside (the idle time, the window's close) wherever
+    // the cursor was, starts on a fresh line below the picture, so the picture stays whole; the
     // prompt under the notice starts on a line of its own. Otherwise the line the cursor is on
     // ends, as DOS's shell ended it before its prompt: after the exit picture the prompt comes
     // below the credits.
     if (console.too_small)
       Write("\r\n");
-    else if (!report.empty())
+    else if (!report.empty() || console.session.status != 0)
       Write("\x1b[0m\x1b[25;1H\r\n");
     else
       Write("\x1b[0m\r\n");
