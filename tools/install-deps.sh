@@ -2,13 +2,14 @@
 # Installs the tools that are missing, from Debian's packages: `run` what building the program
 # needs, `test` (the default) also GoogleTest, tmux, the terminal descriptions the tests read,
 # mandoc for the manual page's lint, ansilove and apngasm for the README's pictures (`make
-# screenshots`) and OpenSSH's server and client (the SSH test starts its own sshd), `fuzz` also
-# clang and its libFuzzer runtime, `windows` what the Windows build needs besides `run`'s
-# (mingw-w64's compiler and GoogleTest's sources), `windows-test` also wine and tmux to test it,
-# `load` also lintian for the package's check and Chromium for the browser tests, `web` Node.js and
-# npm with the compiler tools node-pty builds with. `test`, `load` and `web` then install the web
-# server's npm packages, pinned by web/package-lock.json, into web/node_modules (`npm ci`). Only what is needed, without the packages they
-# merely recommend (those would bring systemd, dbus, X fonts and codecs).
+# screenshots`), OpenSSH's server and client (the SSH test starts its own sshd) and GNU screen
+# (a test runs the program in it), `fuzz` also clang and its libFuzzer runtime, `windows` what
+# the Windows build needs besides `run`'s (mingw-w64's compiler and GoogleTest's sources),
+# `windows-test` also wine and tmux to test it, `load` also lintian for the package's check and
+# Chromium for the browser tests, `web` Node.js and npm with the compiler tools node-pty builds
+# with. `test`, `load` and `web` then install the web server's npm packages, pinned by
+# web/package-lock.json, into web/node_modules (`npm ci`). Only what is needed, without the
+# packages they merely recommend (those would bring systemd, dbus, X fonts and codecs).
 set -euo pipefail
 
 mode=${1:-test}
@@ -28,6 +29,7 @@ if [ "$mode" = test ] || [ "$mode" = fuzz ] || [ "$mode" = load ]; then
   have apngasm || need+=(apngasm)
   [ -x /usr/sbin/sshd ] || need+=(openssh-server)
   have ssh || need+=(openssh-client)
+  have screen || need+=(screen)
 fi
 if [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ]; then
   have node || need+=(nodejs)

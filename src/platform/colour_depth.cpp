@@ -1,9 +1,9 @@
 // The colour depth. COLORTERM=truecolor or 24bit is evidence for truecolour, but its absence is
 // none against it (xterm, Windows Terminal and tmux do not set it), so truecolour is the rule.
 // Against it: the Linux console (16 colours, with a palette that can be programmed), GNU screen
-// (which passes on 256 colours, not 24-bit ones), rxvt-unicode (which takes 24-bit colours but
-// shows them through a small cache of its own, differently from run to run), Terminal.app (256),
-// and terminal types that name fewer colours.
+// (see below), rxvt-unicode (which takes 24-bit colours but shows them through a small cache of
+// its own, differently from run to run), Terminal.app (256), and terminal types that name fewer
+// colours.
 #include "platform/colour_depth.h"
 
 #include <cstdlib>
@@ -38,7 +38,12 @@ ColourDepth ChooseColourDepth(const TerminalEnvironment& e) {
   // tmux turns 24-bit colours into what its own terminal shows, so the terminal outside it
   // (whose COLORTERM may be inherited) does not matter.
   const Multiplexer multiplexer = InnermostMultiplexer(e);
-  if (multiplexer == Multiplexer::kScreen) return ColourDepth::k256;
+  // GNU screen (4.09) drops 24-bit colours and brings 256 down to the colours of the terminal
+  // outside it, 8 in a plain xterm (TERM=xterm there, TERM=screen inside), where brown, the
+  // items, the prompts and the typed text all came out red: only the 16 are safe, unless its
+  // TERM names 256 colours. COLORTERM says nothing here, inherited from the terminal outside.
+  if (multiplexer == Multiplexer::kScreen)
+    return e.term.ends_with("256color") ? ColourDepth::k256 : ColourDepth::k16;
   if (multiplexer == Multiplexer::kNone &&
       (e.term.starts_with("rxvt-unicode") || e.colorterm == "rxvt-xpm"))
     return ColourDepth::k256;

@@ -20,8 +20,15 @@ TEST(ColourDepth, TruecolourUnlessTheEnvironmentSaysOtherwise) {
       {{"tmux-256color", "", "", true, false}, ColourDepth::kTrueColour},
       {{"screen", "", "", true, false}, ColourDepth::kTrueColour},  // tmux's old default TERM
       {{"screen-256color", "truecolor", "", false, true}, ColourDepth::k256},  // GNU screen
+      // GNU screen's own TERM without 256 colours: the 16, whatever COLORTERM is inherited.
+      {{"screen", "", "", false, true}, ColourDepth::k16},
+      {{"screen", "truecolor", "", false, true}, ColourDepth::k16},
+      {{"screen.xterm-new", "", "", false, true}, ColourDepth::k16},
+      {{"screen.xterm-256color", "", "", false, true}, ColourDepth::k256},
+      {{"xterm", "", "", false, true}, ColourDepth::k16},  // screen's `term` setting
+      {{"screen", "", "", false, false}, ColourDepth::k16},  // ssh from inside screen
       // Nested multiplexers: TERM tells the inner one, TMUX and STY are both inherited.
-      {{"screen", "", "tmux", true, true}, ColourDepth::k256},  // screen in tmux
+      {{"screen", "", "tmux", true, true}, ColourDepth::k16},  // screen in tmux
       {{"screen.xterm-256color", "truecolor", "tmux", true, true}, ColourDepth::k256},
       {{"tmux-256color", "", "tmux", true, true}, ColourDepth::kTrueColour},  // tmux in screen
       {{"xterm-256color", "", "", false, true}, ColourDepth::k256},    // screen's `term` setting
