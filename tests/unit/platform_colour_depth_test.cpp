@@ -25,7 +25,7 @@ TEST(ColourDepth, TruecolourUnlessTheEnvironmentSaysOtherwise) {
       {{"screen", "truecolor", "", false, true}, ColourDepth::k16},
       {{"screen.xterm-new", "", "", false, true}, ColourDepth::k16},
       {{"screen.xterm-256color", "", "", false, true}, ColourDepth::k256},
-      {{"xterm", "", "", false, true}, ColourDepth::k16},  // screen's `term` setting
+      {{"xterm", "", "", false, true}, ColourDepth::k16},    // screen's `term` setting
       {{"screen", "", "", false, false}, ColourDepth::k16},  // ssh from inside screen
       // Nested multiplexers: TERM tells the inner one, TMUX and STY are both inherited.
       {{"screen", "", "tmux", true, true}, ColourDepth::k16},  // screen in tmux
