@@ -12,9 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <new>
 
@@ -26,6 +24,7 @@
 #include "platform/palette_mode.h"
 #include "platform/renderer.h"
 #include "platform/report_text.h"
+#include "platform/screen_presenter.h"
 #include "platform/terminal_modes.h"
 
 namespace {
@@ -41,16 +40,11 @@ constexpr std::int64_t kLastOutputMs = 2000;  // the wait for a terminal to take
 
 // The program-wide state of the terminal backend.
 struct TerminalState {
-  Renderer renderer;
-  AnswerReader answers;  // the answers to the start-up queries, read apart from the keys
+  ScreenPresenter presenter;  // the picture and the notice
+  AnswerReader answers;       // the answers to the start-up queries, read apart from the keys
   KeyDecoder decoder;
   PaletteAnswer palette_answer = PaletteAnswer::kNotYet;  // what the replies say of the palette
-  std::uint16_t palette_entries_given_back = 0;           // those the restore sequence resets
   bool keyboard_protocol = false;  // the terminal answered the kitty protocol query
-  bool too_small = false;          // the notice is shown instead of the picture
-  int columns = 0;
-  int rows = 0;
-  KeptScreen screen;                                        // the screen last presented
   std::int64_t size_recheck_ms = ConsoleBackend::kForever;  // when to read the size again
   // Keys typed before the start, read at once and decoded by the first Input.
   Byte typed_ahead[4096];
@@ -85,49 +79,12 @@ void Write(std::string_view bytes) {
 
 std::int64_t ClockMs() { return terminal.io->now(); }
 
-void DrawSavedScreen() {
-  if (!terminal.screen.kept) return;
-  RenderScreen(terminal.renderer, terminal.screen.View());
-  // Palette entries this frame sets for the first time are given back on every way out, even
-  // one that cuts the frame off.
-  if (terminal.renderer.palette_entries_set != terminal.palette_entries_given_back) {
-    terminal.palette_entries_given_back = terminal.renderer.palette_entries_set;
-    char reset[kMaxPaletteResetSize];
-    SetPaletteReset({reset, AppendPaletteReset(terminal.palette_entries_given_back, reset)});
-  }
-  Write(terminal.renderer.Frame());
-}
+bool TerminalSize(int& columns, int& rows) { return terminal.io->size(columns, rows); }
 
-// The notice for a terminal too small names its size and the size needed: tmux's status line
-// makes an 80×25 window an 80×24 pane, which looks large enough.
-void WriteNotice() {
-  char notice[96];
-  const int size =
-      std::snprintf(notice, sizeof notice, "%d×%d now; quindle-apply needs at least %d×%d",
-                    terminal.columns, terminal.rows, kScreenColumns, kScreenRows);
-  if (size > 0) Write({notice, std::min(sizeof notice - 1, static_cast<std::size_t>(size))});
-}
-
-// Reads the terminal's size; on a change, clears it and shows the picture or the notice anew.
-void CheckSize(bool force_repaint) {
-  int columns = 0;
-  int rows = 0;
-  if (!terminal.io->size(columns, rows) || columns <= 0 || rows <= 0) {
-    columns = kScreenColumns;  // a terminal that does not say is taken to be large enough
-    rows = kScreenRows;
-  }
-  const bool changed = columns != terminal.columns || rows != terminal.rows;
-  if (!changed && !force_repaint) return;
-  terminal.columns = columns;
-  terminal.rows = rows;
-  terminal.too_small = terminal.columns < kScreenColumns || terminal.rows < kScreenRows;
-  terminal.renderer.terminal_columns = terminal.columns;
-  InvalidateRenderer(terminal.renderer);
-  Write("\x1b[0m\x1b[H\x1b[2J");
-  if (terminal.too_small)
-    WriteNotice();
-  else
-    DrawSavedScreen();
+// The restore sequence gives back every palette entry set, on every way out.
+void GiveBackOnExit(std::uint16_t entries) {
+  char reset[kMaxPaletteResetSize];
+  SetPaletteReset({reset, AppendPaletteReset(entries, reset)});
 }
 
 void TakeTerminalBack() {
@@ -137,7 +94,7 @@ void TakeTerminalBack() {
     Write("\x1b[>1u");
     SetKeyboardProtocolPushed(true);
   }
-  CheckSize(true);
+  CheckSize(terminal.presenter, true);
 }
 
 void HandleWake() {
@@ -147,7 +104,7 @@ void HandleWake() {
   if (reasons.continued)
     TakeTerminalBack();
   else if (reasons.resized)
-    CheckSize(false);
+    CheckSize(terminal.presenter, false);
   // The size read right after SIGWINCH can still be the old one, and resizes come in bursts:
   // look once more a little later.
   terminal.size_recheck_ms = ClockMs() + kSizeRecheckMs;
@@ -158,12 +115,13 @@ void HandleWake() {
 void TakeColourReply() {
   AnswerReader& a = terminal.answers;
   a.status = false;
+  ScreenPresenter& p = terminal.presenter;
   const ColourDepth depth = DepthFromColourReply(
-      {a.status_text, static_cast<std::size_t>(a.status_length)}, terminal.renderer.depth);
-  if (depth == terminal.renderer.depth) return;
-  terminal.renderer.depth = depth;
-  InvalidateRenderer(terminal.renderer);
-  if (!terminal.too_small) DrawSavedScreen();
+      {a.status_text, static_cast<std::size_t>(a.status_length)}, p.renderer.depth);
+  if (depth == p.renderer.depth) return;
+  p.renderer.depth = depth;
+  InvalidateRenderer(p.renderer);
+  if (!p.too_small) DrawSavedScreen(p);
 }
 
 // What the answers read so far change.
@@ -177,21 +135,14 @@ void TakeAnswers() {
   }
   if (terminal.palette_answer == PaletteAnswer::kNotYet) {
     terminal.palette_answer = PaletteAnswerSoFar(terminal.answers);
-    if (terminal.palette_answer == PaletteAnswer::kAnswered) StartPaletteMode(terminal.renderer);
+    if (terminal.palette_answer == PaletteAnswer::kAnswered)
+      StartPaletteMode(terminal.presenter.renderer);
   }
 }
 
 void Decode(const Byte* bytes, std::size_t count, KeyQueue& keys) {
   ReadTerminalBytes(terminal.answers, terminal.decoder, bytes, count, ClockMs(), keys);
   TakeAnswers();
-}
-
-// Writes CP437 text with 13,10 line ends as UTF-8 with \n line ends.
-void WriteCp437(int fd, std::string_view text, std::int64_t deadline_ms) {
-  char buffer[1024];
-  std::size_t from = 0;
-  while (from < text.size())
-    WriteAll(fd, {buffer, Cp437ToUtf8Lines(text, from, buffer, sizeof buffer)}, deadline_ms);
 }
 
 // Takes the keys typed before raw mode was on. They went through the settings found, which
@@ -242,21 +193,15 @@ void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
   TakeAnswers();
   if (now >= terminal.size_recheck_ms) {
     terminal.size_recheck_ms = ConsoleBackend::kForever;
-    CheckSize(false);
+    CheckSize(terminal.presenter, false);
   }
   terminal.session.Settle(now, keys);
-}
-
-void WaitUntilLargeEnough(KeyQueue& keys) {
-  WaitWhileTooSmall(terminal.too_small, keys, WaitForInput);
 }
 
 class TerminalBackend final : public ConsoleBackend {
  public:
   void Present(const ScreenView& screen, KeyQueue& keys) override {
-    terminal.screen.Keep(screen);
-    if (terminal.too_small) WaitUntilLargeEnough(keys);
-    if (!terminal.too_small) DrawSavedScreen();
+    PresentScreen(terminal.presenter, screen, keys, WaitForInput);
     terminal.session.PassOn(keys);
   }
 
@@ -267,7 +212,7 @@ class TerminalBackend final : public ConsoleBackend {
       terminal.typed_ahead_size = 0;
       if (keys.size() != keys_before || keys.break_pending || keys.end_status != 0) return;
     }
-    WaitForKeys(terminal.too_small, keys, deadline_ms, WaitForInput, ClockMs);
+    WaitForKeys(terminal.presenter.too_small, keys, deadline_ms, WaitForInput, ClockMs);
   }
 
   std::int64_t Now() override { return ClockMs(); }
@@ -276,24 +221,15 @@ class TerminalBackend final : public ConsoleBackend {
   void Bell() override { Write("\a"); }
 
   [[noreturn]] void Exit(int code, std::string_view report, std::string_view appendix) override {
+    ScreenPresenter& p = terminal.presenter;
     terminal.exit_deadline_ms = ClockMs() + kLastOutputMs;
     // In palette mode the picture that stays is drawn once more in direct colour first, so the
     // palette's reset leaves it as it is.
-    if (InForeground() && !terminal.too_small && EndPaletteMode(terminal.renderer))
-      DrawSavedScreen();
-    // A report, or a session ended from outside (the idle time, a termination signal) wherever
-    // the cursor was, goes on to a fresh line below the picture, so the picture stays whole and
-    // the shell's prompt does not land inside it; the shell's prompt under the notice starts on
-    // a line of its own. Otherwise the line the cursor is on ends, as DOS's shell ended it before
-    // its prompt: after the exit picture the prompt comes on row 23, below the credits.
+    if (InForeground() && !p.too_small && EndPaletteMode(p.renderer)) DrawSavedScreen(p);
     if (!InForeground())
       terminal.gone = true;  // the shell's now: left as it is
-    else if (terminal.too_small)
-      Write("\r\n");
-    else if (!report.empty() || terminal.session.status != 0)
-      Write("\x1b[0m\x1b[25;1H\r\n");
     else
-      Write("\x1b[0m\r\n");
+      EndLastLine(p, !report.empty() || terminal.session.status != 0);
     RestoreTerminal();
     LeaveRawMode();
     if (!report.empty()) {
@@ -302,7 +238,8 @@ class TerminalBackend final : public ConsoleBackend {
       const std::int64_t deadline = isatty(STDERR_FILENO) ? terminal.exit_deadline_ms : kNoDeadline;
       WriteAll(STDERR_FILENO, report, deadline);
       WriteAll(STDERR_FILENO, "\n", deadline);
-      WriteCp437(STDERR_FILENO, appendix, deadline);
+      WriteCp437Lines(appendix,
+                      [&](std::string_view text) { WriteAll(STDERR_FILENO, text, deadline); });
     }
     _exit(code);
   }
@@ -358,36 +295,30 @@ constexpr TerminalIo kSystemIo = {SystemWait, SystemRead, SystemWrite, SystemSiz
 void StartOn(const TerminalIo& io, long idle_timeout_seconds,
              const TerminalEnvironment& environment) {
   terminal.io = &io;
+  terminal.presenter.write = Write;
+  terminal.presenter.size = TerminalSize;
+  terminal.presenter.entries_set = GiveBackOnExit;
   terminal.session.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
   terminal.session.last_key_ms = ClockMs();
-  // The user's earlier output goes up into the scrollback: as many line feeds as the terminal
-  // has rows scroll everything down to the cursor's line off the screen.
-  int columns = 0;
-  int rows = 0;
-  if (!io.size(columns, rows) || rows <= 0) rows = kScreenRows;
-  char line_feeds[256];
-  std::memset(line_feeds, '\n', sizeof line_feeds);
-  for (int left = rows; left > 0; left -= static_cast<int>(sizeof line_feeds))
-    Write({line_feeds, std::min(sizeof line_feeds, static_cast<std::size_t>(left))});
+  ScrollAwayEarlierOutput(terminal.presenter);
   // Ask how a 24-bit colour is kept, for the kitty keyboard protocol's flags, for one palette
   // entry (palette_mode.h; not on the Linux console, whose palette is programmed its own way),
   // then for the device attributes, which every terminal answers; the answer reader takes the
   // answers. Nothing waits for them: an answer that changes the colour depth or starts palette
   // mode repaints when it comes.
-  Write("\x1b[H\x1b[0m");
   const std::string_view colour_query = ColourQuery(environment);
   Write(colour_query);
   Write("\x1b[?u");
   unsigned& awaited = terminal.answers.awaited;
   awaited = AnswerReader::kKeyboardProtocol | AnswerReader::kDeviceAttributes;
   if (!colour_query.empty()) awaited |= AnswerReader::kColourStatus;
-  if (terminal.renderer.depth != ColourDepth::kLinuxPalette) {
+  if (terminal.presenter.renderer.depth != ColourDepth::kLinuxPalette) {
     Write(kPaletteQuery);
     awaited |= AnswerReader::kPaletteEntry;
   }
   Write("\x1b[c");
   Write(ProgramModes());
-  CheckSize(true);
+  CheckSize(terminal.presenter, true);
 }
 
 }  // namespace
@@ -396,7 +327,7 @@ ConsoleBackend& StartTerminalBackend(const TerminalIo& io, long idle_timeout_sec
   terminal.~TerminalState();
   new (&terminal) TerminalState();
   const TerminalEnvironment environment = CurrentEnvironment();
-  terminal.renderer.depth = ChooseColourDepth(environment);
+  terminal.presenter.renderer.depth = ChooseColourDepth(environment);
   StartOn(io, idle_timeout_seconds, environment);
   return backend;
 }
@@ -410,8 +341,9 @@ ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
   RefuseDumbTerminal();
   std::setlocale(LC_CTYPE, "");
   const TerminalEnvironment environment = CurrentEnvironment();
-  terminal.renderer.depth = ChooseColourDepth(environment);
-  if (terminal.renderer.depth == ColourDepth::kLinuxPalette) SetPaletteReset(kLinuxPaletteReset);
+  terminal.presenter.renderer.depth = ChooseColourDepth(environment);
+  if (terminal.presenter.renderer.depth == ColourDepth::kLinuxPalette)
+    SetPaletteReset(kLinuxPaletteReset);
   InstallSignalHandlers();
   if (!EnterRawMode()) {
     WriteAll(STDERR_FILENO, kNotATerminal);

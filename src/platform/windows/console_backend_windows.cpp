@@ -6,14 +6,13 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 #include "platform/backend_state.h"
 #include "platform/colour_depth.h"
 #include "platform/key_wait.h"
 #include "platform/renderer.h"
 #include "platform/report_text.h"
+#include "platform/screen_presenter.h"
 #include "platform/terminal_backend.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/console_modes.h"
@@ -44,12 +43,8 @@ static_assert(vk::kRightAlt == RIGHT_ALT_PRESSED && vk::kLeftAlt == LEFT_ALT_PRE
 // The program-wide state of the Windows backend.
 struct WindowsConsole {
   ConsoleHandles handles;
-  Renderer renderer;
+  ScreenPresenter presenter;  // the picture and the notice
   LARGE_INTEGER frequency{};
-  bool too_small = false;  // the notice is shown instead of the picture
-  int columns = 0;
-  int rows = 0;
-  KeptScreen screen;                                        // the screen last presented
   std::int64_t size_recheck_ms = ConsoleBackend::kForever;  // when to read the size again
   SessionEnd session;
   bool gone = false;        // the output cannot be written to any more: nothing more is drawn
@@ -77,59 +72,14 @@ std::int64_t MonotonicMs() {
 }
 
 // The window's size in cells (not the buffer's, which holds the scrollback too).
-void WindowSize(int& columns, int& rows) {
+bool WindowSize(int& columns, int& rows) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (console.handles.screen != INVALID_HANDLE_VALUE &&
-      GetConsoleScreenBufferInfo(console.handles.screen, &info)) {
-    columns = info.srWindow.Right - info.srWindow.Left + 1;
-    rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-  }
-  if (columns <= 0 || rows <= 0) {
-    columns = 80;  // a console that does not say is taken to be large enough
-    rows = 25;
-  }
-}
-
-void DrawSavedScreen() {
-  if (!console.screen.kept) return;
-  RenderScreen(console.renderer, console.screen.View());
-  Write(console.renderer.Frame());
-}
-
-// The notice for a window too small names its size and the size needed, as on a terminal.
-void WriteNotice() {
-  char notice[96];
-  const int size =
-      std::snprintf(notice, sizeof notice, "%d×%d now; quindle-apply needs at least %d×%d",
-                    console.columns, console.rows, kScreenColumns, kScreenRows);
-  if (size > 0) Write({notice, std::min(sizeof notice - 1, static_cast<std::size_t>(size))});
-}
-
-// Reads the window's size; on a change, clears it and shows the picture or the notice anew.
-void CheckSize(bool force_repaint) {
-  int columns = 0;
-  int rows = 0;
-  WindowSize(columns, rows);
-  const bool changed = columns != console.columns || rows != console.rows;
-  if (!changed && !force_repaint) return;
-  console.columns = columns;
-  console.rows = rows;
-  console.too_small = columns < kScreenColumns || rows < kScreenRows;
-  console.renderer.terminal_columns = columns;
-  InvalidateRenderer(console.renderer);
-  Write("\x1b[0m\x1b[H\x1b[2J");
-  if (console.too_small)
-    WriteNotice();
-  else
-    DrawSavedScreen();
-}
-
-// Writes CP437 text with 13,10 line ends as UTF-8 with \n line ends to standard error.
-void WriteErrorCp437(std::string_view text) {
-  char buffer[1024];
-  std::size_t from = 0;
-  while (from < text.size())
-    WriteStandardError({buffer, Cp437ToUtf8Lines(text, from, buffer, sizeof buffer)});
+  if (console.handles.screen == INVALID_HANDLE_VALUE ||
+      !GetConsoleScreenBufferInfo(console.handles.screen, &info))
+    return false;
+  columns = info.srWindow.Right - info.srWindow.Left + 1;
+  rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  return true;
 }
 
 // Takes the records waiting in the console's input: key events become keys, a size event has
@@ -155,7 +105,7 @@ void ReadRecords(KeyQueue& keys) {
                            static_cast<std::uint32_t>(key.dwControlKeyState)},
                           keys);
     } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-      CheckSize(false);
+      CheckSize(console.presenter, false);
       // The window can still be settling: look once more a little later.
       console.size_recheck_ms = MonotonicMs() + kSizeRecheckMs;
     }
@@ -182,27 +132,20 @@ void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
   const std::int64_t now = MonotonicMs();
   if (now >= console.size_recheck_ms) {
     console.size_recheck_ms = ConsoleBackend::kForever;
-    CheckSize(false);
+    CheckSize(console.presenter, false);
   }
   console.session.Settle(now, keys);
-}
-
-void WaitUntilLargeEnough(KeyQueue& keys) {
-  WaitWhileTooSmall(console.too_small, keys, WaitForInput);
 }
 
 class WindowsConsoleBackend final : public ConsoleBackend {
  public:
   void Present(const ScreenView& screen, KeyQueue& keys) override {
-    console.screen.Keep(screen);
-    CheckSize(false);
-    if (console.too_small) WaitUntilLargeEnough(keys);
-    if (!console.too_small) DrawSavedScreen();
+    PresentScreen(console.presenter, screen, keys, WaitForInput);
     console.session.PassOn(keys);
   }
 
   void Input(KeyQueue& keys, std::int64_t deadline_ms) override {
-    WaitForKeys(console.too_small, keys, deadline_ms, WaitForInput, MonotonicMs);
+    WaitForKeys(console.presenter.too_small, keys, deadline_ms, WaitForInput, MonotonicMs);
   }
 
   std::int64_t Now() override { return MonotonicMs(); }
@@ -210,23 +153,13 @@ class WindowsConsoleBackend final : public ConsoleBackend {
   void Bell() override { Write("\a"); }
 
   [[noreturn]] void Exit(int code, std::string_view report, std::string_view appendix) override {
-    // A report, or a session ended from outside (the idle time, the window's close) wherever
-    // the cursor was, starts on a fresh line below the picture, so the picture stays whole; the
-    // prompt under the notice starts on a line of its own. Otherwise the line the cursor is on
-    // ends, as DOS's shell ended it before its prompt: after the exit picture the prompt comes
-    // below the credits.
-    if (console.too_small)
-      Write("\r\n");
-    else if (!report.empty() || console.session.status != 0)
-      Write("\x1b[0m\x1b[25;1H\r\n");
-    else
-      Write("\x1b[0m\r\n");
+    EndLastLine(console.presenter, !report.empty() || console.session.status != 0);
     RestoreConsole();
     bool at_line_start = true;
     if (!report.empty()) {
       WriteStandardError(report);
       WriteStandardError("\n");
-      WriteErrorCp437(appendix);
+      WriteCp437Lines(appendix, WriteStandardError);
       at_line_start = appendix.empty() || appendix.back() == '\n' || appendix.back() == '\r';
     }
     if (!console.gone && WaitsBeforeClosing(console.own_window, code, !report.empty()))
@@ -240,6 +173,8 @@ WindowsConsoleBackend backend;
 }  // namespace
 
 ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
+  console.presenter.write = Write;
+  console.presenter.size = WindowSize;
   console.session.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
   QueryPerformanceFrequency(&console.frequency);
   InstallConsoleHandlers();
@@ -255,19 +190,10 @@ ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
   ColourDepth depth = ChooseColourDepth(CurrentEnvironment());
   // The Windows console's own colours cannot be programmed with the Linux console's sequences.
   if (depth == ColourDepth::kLinuxPalette) depth = ColourDepth::kTrueColour;
-  console.renderer.depth = depth;
+  console.presenter.renderer.depth = depth;
   console.session.last_key_ms = MonotonicMs();
-  // The user's earlier output goes up into the scrollback: as many line feeds as the window has
-  // rows scroll everything down to the cursor's line off the screen.
-  int columns = 0;
-  int rows = 0;
-  WindowSize(columns, rows);
-  char line_feeds[256];
-  std::memset(line_feeds, '\n', sizeof line_feeds);
-  for (int left = rows; left > 0; left -= static_cast<int>(sizeof line_feeds))
-    Write({line_feeds, std::min(sizeof line_feeds, static_cast<std::size_t>(left))});
-  Write("\x1b[H\x1b[0m");
+  ScrollAwayEarlierOutput(console.presenter);
   Write(kProgramModes);
-  CheckSize(true);
+  CheckSize(console.presenter, true);
   return backend;
 }
