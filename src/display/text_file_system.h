@@ -1,5 +1,5 @@
 // The file system beneath the text files: the few operations a whole-or-nothing save needs,
-// written once for POSIX (text_file_posix.cpp) and once for Windows
+// written once for POSIX (posix/text_file_posix.cpp) and once for Windows
 // (windows/text_file_windows.cpp); text_file.cpp builds the save from them. Names are UTF-8 C
 // strings relative to the directory files go to. An operation returns 0 or the error number the
 // runtime error reports for the failure: the system's own on POSIX, and on Windows the number

@@ -25,7 +25,7 @@
 #include "platform/renderer.h"
 #include "platform/report_text.h"
 #include "platform/screen_presenter.h"
-#include "platform/terminal_modes.h"
+#include "platform/posix/terminal_modes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Raw mode, the restore sequence and the signal handlers. Everything a handler calls is
 // async-signal-safe: write, tcgetpgrp, getpgrp, tcsetattr, sigaction, sigprocmask, raise, alarm
 // and _exit.
-#include "platform/terminal_modes.h"
+#include "platform/posix/terminal_modes.h"
 
 #include <fcntl.h>
 #include <poll.h>
