@@ -105,7 +105,6 @@ class Applicant {
       const ws = new WebSocket(`ws://127.0.0.1:${this.server.port}/tty`, {
         origin: this.origin,
         headers: this.headers,
-        perMessageDeflate: false,
       });
       this.ws = ws;
       ws.on('message', (data) => {
