@@ -9,32 +9,28 @@ set -euo pipefail
 
 helper=$(realpath "$2")
 runs=${3:-5}
-source "$(dirname "$0")/../tests/e2e/app_lib.sh" "$1" memory
-cd "$work"
+source "$(dirname "$0")/../tests/e2e/e2e_lib.sh" "$1"
+cd "$WORK"
 
 sizes=()
 for ((run = 1; run <= runs; run++)); do
-  rm -f rss.txt rc.txt ./*.app
-  tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
-    "env TERM=tmux-256color COLORTERM=truecolor $helper $work/rss.txt $prog 2>err.txt; \
-     echo \$? >rc.txt; sleep 600"
-  tmux -L "$sock" set -g escape-time 10
-  wait_for "apply as an artist"
-  wait_for_highlight 1
-  tmux -L "$sock" send-keys Enter
+  rm -f rss.txt ./*.app
+  RUN="$helper $WORK/rss.txt \"\$PROGRAM\"" start_program
+  wait_for_menu
+  keys Enter
   wait_for "handle -"
   fields "pixel ghost" "ann lee" "17" "01-02-79" "pg" "555-0101" "555-0102" "3" "12" "ansi"
   wait_for "why do you want to join quindle?"
   fields "i draw" "a lot" "" "please"
   wait_for "app saved as pg-art.app"
-  tmux -L "$sock" send-keys Space
+  keys Space
   wait_for_highlight 1
-  tmux -L "$sock" send-keys Escape
-  for ((i = 0; i < 200; i++)); do [ -s rc.txt ] && break; sleep 0.05; done
-  [ "$(cat rc.txt 2>/dev/null)" = 0 ] || fail "run $run ended with status $(cat rc.txt 2>/dev/null)"
+  keys Escape
+  status=$(wait_status 10)
+  [ "$status" = 0 ] || fail "run $run ended with status $status"
   [ -s pg-art.app ] || fail "run $run saved no pg-art.app"
   sizes+=("$(cat rss.txt)")
-  tmux -L "$sock" kill-server
+  stop_server
 done
 
 sorted=$(printf '%s\n' "${sizes[@]}" | sort -n)

@@ -21,13 +21,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$tool" screens
-for screen in screens/*.xb screens/*/*.xb; do
-  ansilove -q -o "${screen%.xb}.png" "$screen" >/dev/null
-done
+# Each picture, and then each animation, drawn on a processor of its own.
+printf '%s\n' screens/*.xb screens/*/*.xb |
+  xargs -P "$(nproc)" -I{} sh -c 'ansilove -q -o "${1%.xb}.png" "$1" >/dev/null' sh {}
 for still in title menu form saved exit; do
   cp "screens/$still.png" "$out/$still.png"
 done
+jobs=()
 for animation in startup selection; do
   # -f: frame 000, the last picture, is the still image of viewers that do not animate.
-  apngasm "$out/$animation.png" "screens/$animation/000.png" -f -z1 >/dev/null
+  apngasm "$out/$animation.png" "screens/$animation/000.png" -f -z1 >/dev/null &
+  jobs+=("$!")
 done
+for job in "${jobs[@]}"; do wait "$job"; done

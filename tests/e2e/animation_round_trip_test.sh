@@ -5,11 +5,8 @@
 # first key, and after each return the screen reads as the menu did before, the window clean.
 set -euo pipefail
 
-source "$(dirname "$0")/app_lib.sh" "$1" anim
-cd "$work"
+source "$(dirname "$0")/e2e_lib.sh" "$1"
 
-# Row $1 (1 to 25) as text, trailing blanks trimmed.
-row() { tmux -L "$sock" capture-pane -p -S $(($1 - 1)) -E $(($1 - 1)); }
 # Columns $2 to 80 of row $1.
 row_from() {
   local line
@@ -52,73 +49,85 @@ expect_clean_window() {
   [ "$(row_from 19 25)" = "        apply for a distro" ] || fail "row 19: [$(row_from 19 25)]"
 }
 
-tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
-  "cd '$work' && TERM=tmux-256color COLORTERM=truecolor '$prog'; echo \$? > '$work/rc'; sleep 600"
-tmux -L "$sock" set -g escape-time 0 >/dev/null
-wait_for "apply as an artist"
-wait_for_highlight 1
-sleep 0.5
-menu_text=$(screen)
+# The screen reads as the menu did before the first application.
+reads_as_menu() { [ "$(screen)" = "$menu_text" ]; }
 
-# The artist: Enter, and the handle typed at once, while the items slide off.
-tmux -L "$sock" send-keys Enter
-tmux -L "$sock" send-keys -l "ghost"
-row 23 | grep -qF "handle -" && fail "the form had begun before the keys were typed"
-columns=$(watch_lane_until "handle - ghost")
-echo "selection: the item words seen from columns$columns"
-# The words of the items are seen far right of where they stood (column 33 or 34).
-for c in $columns; do [ "$c" -ge 57 ] && moved=1; done
-[ -n "${moved:-}" ] || fail "no item was seen moving along row 19 (columns:$columns)"
-[ "$(row_from 23 25)" = "handle - ghost" ] || fail "the first field: [$(row_from 23 25)]"
-[ -z "$(row_from 19 25)" ] || fail "row 19 after the selection animation: [$(row_from 19 25)]"
-for r in 17 18; do
-  [ -z "$(row_from $r 25 | cut -c1-38 | tr -d ' ')" ] || fail "row $r not cleared"
-done
+# The program in this run's own directory, up to its menu, whose text is kept in $menu_text.
+begin() {
+  cd "$WORK"
+  start_program
+  wait_for_menu
+  menu_text=$(settled_screen)
+}
 
-fields "" "" "" "" "gh" "" "" "" "" ""
-wait_for "why do you want to join quindle?"
-fields "i draw" "with a mouse" "" "please"
-wait_for "app saved as gh-art.app"
+# Escape leaves the program with exit code 0.
+leave() {
+  keys Escape
+  status=$(wait_status 10)
+  [ "$status" = 0 ] || fail "exit code $status after Escape"
+}
 
-# The key that ends the form, then the digit 2 at once: the menu reads it after the return.
-tmux -L "$sock" send-keys Space
-tmux -L "$sock" send-keys 2
-columns=$(watch_lane_until "apply for a distro")
-echo "return: the item words seen from columns$columns"
-moved=""
-for c in $columns; do [ "$c" -ge 59 ] && moved=1; done
-[ -n "$moved" ] || fail "no item was seen coming in from the right (columns:$columns)"
-wait_for_highlight 2
-sleep 0.3
-[ "$(screen)" = "$menu_text" ] || fail "the menu does not read as before the artist application"
-expect_clean_window
-[ -f gh-art.app ] || fail "no gh-art.app"
+artist() {
+  local columns moved c r
+  begin
+  # The artist: Enter, and the handle typed at once, while the items slide off.
+  keys Enter
+  text "ghost"
+  row 23 | grep -qF "handle -" && fail "the form had begun before the keys were typed"
+  columns=$(watch_lane_until "handle - ghost")
+  echo "selection: the item words seen from columns$columns"
+  # The words of the items are seen far right of where they stood (column 33 or 34).
+  moved=""
+  for c in $columns; do [ "$c" -ge 57 ] && moved=1; done
+  [ -n "$moved" ] || fail "no item was seen moving along row 19 (columns:$columns)"
+  [ "$(row_from 23 25)" = "handle - ghost" ] || fail "the first field: [$(row_from 23 25)]"
+  [ -z "$(row_from 19 25)" ] || fail "row 19 after the selection animation: [$(row_from 19 25)]"
+  for r in 17 18; do
+    [ -z "$(row_from $r 25 | cut -c1-38 | tr -d ' ')" ] || fail "row $r not cleared"
+  done
 
-# The distro: down to item 3, Enter and the bbs name typed ahead.
-tmux -L "$sock" send-keys Down
-wait_for_highlight 3
-sleep 0.2
-tmux -L "$sock" send-keys Enter
-tmux -L "$sock" send-keys -l "the void"
-row 23 | grep -qF "bbs name -" && fail "the form had begun before the keys were typed"
-watch_lane_until "bbs name - the void" >/dev/null
-[ "$(row_from 23 25)" = "bbs name - the void" ] || fail "the first field: [$(row_from 23 25)]"
-[ -z "$(row_from 19 25)" ] || fail "row 19 after the selection animation: [$(row_from 19 25)]"
-fields "" "" "" "" "" ""
-wait_for "why do you want to join quindle?"
-fields "a line that fills the whole field: 37" "" "x" ""
-wait_for "app saved as distro.app"
-tmux -L "$sock" send-keys Space
-watch_lane_until "apply for a distro" >/dev/null
-wait_for_highlight 3
-sleep 0.3
-[ "$(screen)" = "$menu_text" ] || fail "the menu does not read as before the distro application"
-expect_clean_window
+  fields "" "" "" "" "gh" "" "" "" "" ""
+  wait_for "why do you want to join quindle?"
+  fields "i draw" "with a mouse" "" "please"
+  wait_for "app saved as gh-art.app"
 
-tmux -L "$sock" send-keys Escape
-for ((i = 0; i < 200; i++)); do
-  [ -s rc ] && break
-  sleep 0.05
-done
-[ "$(cat rc 2>/dev/null)" = 0 ] || fail "exit code $(cat rc 2>/dev/null) after Escape"
+  # The key that ends the form, then the digit 2 at once: the menu reads it after the return.
+  keys Space
+  keys 2
+  columns=$(watch_lane_until "apply for a distro")
+  echo "return: the item words seen from columns$columns"
+  moved=""
+  for c in $columns; do [ "$c" -ge 59 ] && moved=1; done
+  [ -n "$moved" ] || fail "no item was seen coming in from the right (columns:$columns)"
+  wait_for_highlight 2
+  wait_until 5 "the menu does not read as before the artist application" reads_as_menu
+  expect_clean_window
+  [ -f gh-art.app ] || fail "no gh-art.app"
+  leave
+}
+
+distro() {
+  begin
+  # The distro: to item 3, Enter and the bbs name typed ahead.
+  keys Up
+  wait_for_highlight 3
+  keys Enter
+  text "the void"
+  row 23 | grep -qF "bbs name -" && fail "the form had begun before the keys were typed"
+  watch_lane_until "bbs name - the void" >/dev/null
+  [ "$(row_from 23 25)" = "bbs name - the void" ] || fail "the first field: [$(row_from 23 25)]"
+  [ -z "$(row_from 19 25)" ] || fail "row 19 after the selection animation: [$(row_from 19 25)]"
+  fields "" "" "" "" "" ""
+  wait_for "why do you want to join quindle?"
+  fields "a line that fills the whole field: 37" "" "x" ""
+  wait_for "app saved as distro.app"
+  keys Space
+  watch_lane_until "apply for a distro" >/dev/null
+  wait_for_highlight 3
+  wait_until 5 "the menu does not read as before the distro application" reads_as_menu
+  expect_clean_window
+  leave
+}
+
+each_at_once artist distro
 echo "PASS"

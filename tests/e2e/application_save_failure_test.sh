@@ -8,61 +8,61 @@
 # temporary file is left behind.
 set -euo pipefail
 
-source "$(dirname "$0")/app_lib.sh" "$1" savefail
-runs=0
+source "$(dirname "$0")/e2e_lib.sh" "$1"
 
 # Starts the program (or the command $2 that runs it) in directory $1 (where it saves), its stderr
-# both on the terminal and in $work/err.txt, its exit code into $work/rc.txt.
+# both on the terminal and in $WORK/stderr.
 start() {
-  rm -f "$work/err.txt" "$work/rc.txt"
-  # Each run on a server of its own: a new session on a server that is still shutting down
-  # can fail with "server exited unexpectedly".
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  sock=quindle-savefail-$$-$((runs += 1))
-  tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
-    "bash -c 'cd $1 && ${2:-$prog} 2> >(tee $work/err.txt >&2); echo \$? > $work/rc.txt; sleep 600'"
-  tmux -L "$sock" set -g escape-time 0
+  IN=$1 RUN=${2:-} STDERR_SHOWN=1 start_program
   wait_for "apply as an artist"
 }
 
 # Waits for the program's end and checks its exit code ($1), the report on the screen and the
 # report and application's text (lines $2...) on stderr.
 expect_end() {
-  local code=$1
+  local code=$1 status
   shift
-  for ((i = 0; i < 200; i++)); do
-    [ -s "$work/rc.txt" ] && break
-    sleep 0.05
-  done
-  [ "$(cat "$work/rc.txt" 2>/dev/null)" = "$code" ] ||
-    fail "exit code $(cat "$work/rc.txt" 2>/dev/null), expected $code"
+  status=$(wait_status 10)
+  [ "$status" = "$code" ] || fail "exit code $status, expected $code"
   local report="Runtime error $code at WriteApplicationFile."
   wait_for "$report"
   # The report is a line of its own: nothing of the picture is left beside it.
   screen | grep -qx -- "$report" || fail "the report shares its line with the picture"
-  sleep 0.2 # tee may still be writing
-  { echo "$report"; printf '%s\n' "$@"; } >"$work/err.expected"
-  cmp "$work/err.expected" "$work/err.txt" || {
-    diff "$work/err.expected" "$work/err.txt" || true
+  { echo "$report"; printf '%s\n' "$@"; } >"$WORK/err.expected"
+  cmp "$WORK/err.expected" "$WORK/stderr" || {
+    diff "$WORK/err.expected" "$WORK/stderr" || true
     fail "stderr is not the report and the application's text"
   }
 }
 
 # A full disk: a file system of 16 KiB, filled, with an earlier file of the artist's name.
-mkdir "$work/full"
-if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=16k tmpfs "$work/full"; then
-  unmount() { umount -l "$work/full" 2>/dev/null || true; cleanup; }
+full=$WORK/full
+mkdir "$full"
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=16k tmpfs "$full"; then
+  unmount() { umount -l "$full" 2>/dev/null || true; e2e_cleanup; }
   trap unmount EXIT
-  printf 'the earlier application\r\n' >"$work/full/fd-art.app"
-  head -c 65536 /dev/zero >"$work/full/filler" 2>/dev/null || true
+  printf 'the earlier application\r\n' >"$full/fd-art.app"
+  head -c 65536 /dev/zero >"$full/filler" 2>/dev/null || true
   full_disk=1
 else
   echo "SKIP the full disk: mounting a small tmpfs needs root"
   full_disk=
 fi
-if [ -n "$full_disk" ]; then
-  start "$work/full"
-  tmux -L "$sock" send-keys Enter
+
+# A file that cannot be created.
+locked=$WORK/locked
+mkdir "$locked"
+if [ "$(id -u)" = 0 ]; then
+  mkdir "$locked/distro.app"
+  code=21 # EISDIR
+else
+  chmod a-w "$locked"
+  code=13 # EACCES
+fi
+
+full_disk_run() {
+  start "$full"
+  keys Enter
   wait_for "handle -"
   fields "pixel ghost" "ann lee" "17" "01-02-79" "fd" "555-0101" "" "3" "12" "ansi é ascii"
   wait_for "why do you want to join quindle?"
@@ -82,52 +82,48 @@ if [ -n "$full_disk" ]; then
     "│ why do you want to join quindle?:" \
     "│ -i draw" "│ -" "│ -" "│ -please keep this" \
     "└──────────quindle! artist app"
-  [ "$(cat "$work/full/fd-art.app")" = $'the earlier application\r' ] ||
+  [ "$(cat "$full/fd-art.app")" = $'the earlier application\r' ] ||
     fail "the earlier file was changed by the failed save"
-  [ "$(ls -A "$work/full")" = $'fd-art.app\nfiller' ] || fail "left behind: $(ls -A "$work/full")"
-fi
+  [ "$(ls -A "$full")" = $'fd-art.app\nfiller' ] || fail "left behind: $(ls -A "$full")"
+}
 
-# A file that cannot be created.
-mkdir "$work/locked"
-if [ "$(id -u)" = 0 ]; then
-  mkdir "$work/locked/distro.app"
-  code=21 # EISDIR
-else
-  chmod a-w "$work/locked"
-  code=13 # EACCES
-fi
-start "$work/locked"
-tmux -L "$sock" send-keys Down Down Enter
-wait_for "bbs name -"
-fields "the dark side" "darth" "anakin" "45" "555-0199" "555-0200"
-wait_for "why do you want to join quindle?"
-fields "carry us" "" "" "ok"
-expect_end "$code" \
-  "┌──────────quindle! distro app" \
-  "│ bbs name ............. the dark side" \
-  "│ sysop ................ darth" \
-  "│ sysop's real name .... anakin" \
-  "│ age of sysop ......... 45" \
-  "│ sysop's home # ....... 555-0199" \
-  "│ bbs phone # .......... 555-0200" \
-  "│ why do you want to join quindle?:" \
-  "│ -carry us" "│ -" "│ -" "│ -ok" \
-  "└──────────quindle! distro app"
-[ "$(ls -A "$work/locked")" = distro.app ] || [ -z "$(ls -A "$work/locked")" ] ||
-  fail "left behind: $(ls -A "$work/locked")"
+locked_run() {
+  start "$locked"
+  keys Down Down Enter
+  wait_for "bbs name -"
+  fields "the dark side" "darth" "anakin" "45" "555-0199" "555-0200"
+  wait_for "why do you want to join quindle?"
+  fields "carry us" "" "" "ok"
+  expect_end "$code" \
+    "┌──────────quindle! distro app" \
+    "│ bbs name ............. the dark side" \
+    "│ sysop ................ darth" \
+    "│ sysop's real name .... anakin" \
+    "│ age of sysop ......... 45" \
+    "│ sysop's home # ....... 555-0199" \
+    "│ bbs phone # .......... 555-0200" \
+    "│ why do you want to join quindle?:" \
+    "│ -carry us" "│ -" "│ -" "│ -ok" \
+    "└──────────quindle! distro app"
+  [ "$(ls -A "$locked")" = distro.app ] || [ -z "$(ls -A "$locked")" ] ||
+    fail "left behind: $(ls -A "$locked")"
+}
 
 # A file size limit (ulimit -f 0): the write fails with EFBIG, 27, whether the caller left SIGXFSZ
-# as it is or ignored it; the program is not killed by the signal in the middle of the save.
-mkdir "$work/limited"
-callers=("" "trap '' XFSZ")
+# as it is (as_is) or ignored it (ignored); the program is not killed by the signal in the middle
+# of the save.
+callers=(as_is ignored)
 if [ "${QUINDLE_PROGRAM_SYSTEM:-}" = windows ]; then
   echo "SKIP the file size limit: a POSIX limit, which a Windows program has not (wine dies of it)"
   callers=()
 fi
-for caller in "${callers[@]}"; do
-  printf '%s\n' "$caller" "ulimit -f 0" "exec $prog" >"$work/limited.sh"
-  start "$work/limited" "bash $work/limited.sh"
-  tmux -L "$sock" send-keys Down Down Enter
+limited_run() {
+  local caller=
+  [ "$1" = ignored ] && caller="trap '' XFSZ"
+  mkdir "$WORK/limited"
+  printf '%s\n' "$caller" "ulimit -f 0" "exec $PROGRAM" >"$WORK/limited.sh"
+  start "$WORK/limited" "bash $WORK/limited.sh"
+  keys Down Down Enter
   wait_for "bbs name -"
   fields "tiny" "sysop" "" "" "" ""
   wait_for "why do you want to join quindle?"
@@ -143,6 +139,8 @@ for caller in "${callers[@]}"; do
     "│ why do you want to join quindle?:" \
     "│ -" "│ -" "│ -" "│ -no room" \
     "└──────────quindle! distro app"
-  [ -z "$(ls -A "$work/limited")" ] || fail "left behind: $(ls -A "$work/limited")"
-done
+  [ -z "$(ls -A "$WORK/limited")" ] || fail "left behind: $(ls -A "$WORK/limited")"
+}
+
+each_at_once ${full_disk:+full_disk_run} locked_run "${callers[@]/#/limited_run }"
 echo "PASS"

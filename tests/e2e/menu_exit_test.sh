@@ -4,7 +4,7 @@
 # exit picture in the terminal.
 set -euo pipefail
 
-source "$(dirname "$0")/app_lib.sh" "$1" menu
+source "$(dirname "$0")/e2e_lib.sh" "$1"
 
 # Waits until item $1 is highlighted and the other two are not: exactly one item is on red.
 wait_for_only_highlight() {
@@ -19,37 +19,31 @@ wait_for_only_highlight() {
   fail "menu item $1 is not the only one highlighted"
 }
 
-tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
-  "cd '$work' && TERM=xterm-256color '$prog'; echo \$? > '$work/rc'; sleep 60"
-tmux -L "$sock" set -g escape-time 0 >/dev/null
+PANE_TERM=xterm-256color PANE_COLORTERM= start_program
 
 wait_for "apply as an artist"
 wait_for_only_highlight 1
-tmux -L "$sock" send-keys Down
+keys Down
 wait_for_only_highlight 2
-tmux -L "$sock" send-keys Down
+keys Down
 wait_for_only_highlight 3
-tmux -L "$sock" send-keys Down
+keys Down
 wait_for_only_highlight 1
-tmux -L "$sock" send-keys Up
+keys Up
 wait_for_only_highlight 3
-tmux -L "$sock" send-keys 8
+keys 8
 wait_for_only_highlight 2
-tmux -L "$sock" send-keys P
+keys P
 wait_for_only_highlight 3
-tmux -L "$sock" send-keys H p h 5
+keys H p h 5
 wait_for_only_highlight 2
-tmux -L "$sock" send-keys 2
+keys 2
 wait_for_only_highlight 3
-tmux -L "$sock" send-keys Escape
+keys Escape
 
-for ((i = 0; i < 200; i++)); do
-  [ -s "$work/rc" ] && break
-  sleep 0.05
-done
-[ -s "$work/rc" ] || fail "the program did not end after Escape"
-[ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc"), not 0"
-screen=$(tmux -L "$sock" capture-pane -p)
+status=$(wait_status 10)
+[ "$status" = 0 ] || fail "exit code $status, not 0"
+screen=$(screen)
 grep -qF "upload your app to:" <<<"$screen" || fail "the exit picture is not on the screen"
 grep -qF "^Quindle" <<<"$screen" || fail "the group's signature is not on the screen"
 grep -qF "whq." <<<"$screen" || fail "the first upload site is not on the screen"

@@ -13,14 +13,14 @@
 set -euo pipefail
 
 here=$(dirname "$0")
+source "$here/e2e_lib.sh" "$1"
 source "$here/ssh_lib.sh" "$1"
 source "$here/app_files.sh"
-sock=quindle-ssh-$$
 test_cleanup() {
   set +e
   local job
   for job in $(jobs -p); do kill "$job" 2>/dev/null; done
-  tmux -L "$sock" kill-server 2>/dev/null
+  e2e_cleanup
   server_cleanup
 }
 trap test_cleanup EXIT
@@ -35,13 +35,20 @@ mkdir -m 700 "$run"
 # What an applicant may ask for besides the form: the program answers every one that gets a
 # session with "needs a terminal" and status 1, so no command of the client's runs; sshd
 # refuses the forwardings (ssh's status 255).
+# Past sshd, su (which an empty password opens to every local user) gets the form too: the
+# account's login shell runs nothing else. All at once; each prints why it failed.
+refused() {
+  local what=$1 status=$2 rc=0 out
+  shift 2
+  out=$(timeout 20 "$@" 2>&1 </dev/null) || rc=$?
+  [ "$rc" = "$status" ] || { echo "$what: status $rc, not $status: $out" && return 1; }
+  [[ $out != *"ran-a-command"* ]] || { echo "$what: the client's command ran" && return 1; }
+}
+asked=()
 while IFS='|' read -r what status options command; do
-  rc=0
   # shellcheck disable=SC2086 # the options and the command are words
-  out=$(timeout 20 ssh "${ssh_options[@]}" $options "$account@127.0.0.1" $command 2>&1 </dev/null) ||
-    rc=$?
-  [ "$rc" = "$status" ] || fail "$what: status $rc, not $status: $out"
-  [[ $out != *"ran-a-command"* ]] || fail "$what: the client's command ran"
+  refused "$what" "$status" ssh "${ssh_options[@]}" $options "$account@127.0.0.1" $command &
+  asked+=("$!")
 done <<CASES
 no terminal|1|-T|
 a command of its own|1|-T|echo ran-a-command
@@ -49,11 +56,9 @@ sftp, a subsystem|1|-T -s|sftp
 a port forwarded back to the client|255|-N -R 0:127.0.0.1:$port -o ExitOnForwardFailure=yes|
 a connection through the server|255|-W 127.0.0.1:$port|
 CASES
-# Past sshd, su (which an empty password opens to every local user) gets the form too: the
-# account's login shell runs nothing else.
-rc=0
-out=$(timeout 20 su "$account" -c "echo ran-a-command" 2>&1 </dev/null) || rc=$?
-[ "$rc" = 1 ] && [[ $out != *"ran-a-command"* ]] || fail "su to the account: status $rc: $out"
+refused "su to the account" 1 su "$account" -c "echo ran-a-command" &
+asked+=("$!")
+for job in "${asked[@]}"; do wait "$job" || fail "an applicant got more than the form (above)"; done
 
 # The applicants: number, kind, abbreviation; then how many answers the ones who leave early give
 # and how they go: "kill" kills the ssh client, "close" closes its terminal.
@@ -77,7 +82,6 @@ answers() {
   printf '%s\n' "reason é $nn" "more $nn" "" "last $nn"
 }
 
-t() { tmux -L "$sock" "$@"; }
 screen_of() { t capture-pane -p -t "qa:$1"; }
 
 # wait_screen N TEXT: until window N shows TEXT, at most 40 s; otherwise prints why, fails.
@@ -87,7 +91,7 @@ wait_screen() {
   while screen=$(screen_of "$1"); do
     grep -qF -- "$2" <<<"$screen" && return 0
     ((SECONDS < end)) || { echo "applicant $1 never saw '$2':" && echo "$screen" && return 1; }
-    sleep 0.2
+    sleep 0.1
   done
   echo "applicant $1: its window is gone"
   return 1
@@ -100,7 +104,7 @@ wait_highlight() {
   while line=$(t capture-pane -p -e -t "qa:$1" -S "$row" -E "$row"); do
     grep -qE "48;2;170;0;0m((${esc}\[[0-9;]*m)| )*apply" <<<"$line" && return 0
     ((SECONDS < end)) || { echo "applicant $1: menu item $2 never highlighted" && return 1; }
-    sleep 0.2
+    sleep 0.1
   done
   echo "applicant $1: its window is gone"
   return 1
@@ -153,7 +157,7 @@ finish() {
   end=$(end_in 20)
   until [ -s "$run/rc.$n" ]; do
     ((SECONDS < end)) || { echo "applicant $n: ssh did not end after Escape" && return 1; }
-    sleep 0.2
+    sleep 0.1
   done
   [ "$(cat "$run/rc.$n")" = 0 ] || { echo "applicant $n: status $(cat "$run/rc.$n")" && return 1; }
 }
@@ -178,10 +182,10 @@ in_parallel() {
 cat >"$run/client.sh" <<EOF
 ssh -e none -tt ${ssh_options[*]@Q} -o SendEnv=COLORTERM -o SendEnv=LC_PAPER $account@127.0.0.1
 echo \$? >"$run/rc.\$1.part" && mv "$run/rc.\$1.part" "$run/rc.\$1"
-exec sleep 600
+exec tail -f /dev/null --pid=$$ -s 0.2
 EOF
-t -f /dev/null new-session -d -s qa -x 80 -y 25 -n spare
-t set -g default-size 80x25 \; set -g escape-time 0
+new_server qa 80 25
+t set -g default-size 80x25
 for a in "${applicants[@]}" "${leavers[@]}"; do
   t new-window -d -t "qa:${a%% *}" \
     "env TERM=tmux-256color COLORTERM=truecolor LC_PAPER=C.UTF-8 bash $run/client.sh ${a%% *}"
@@ -269,7 +273,7 @@ for a in "${leavers[@]}"; do
   end=$(end_in 20)
   until [ -f "$inbox/$name" ]; do
     ((SECONDS < end)) || fail "applicant $n left no $name (inbox: $(ls -A "$inbox"))"
-    sleep 0.2
+    sleep 0.1
   done
   cmp "$inbox/$name" "$run/expected.$n" || fail "$name does not hold what applicant $n answered"
 done

@@ -3,17 +3,17 @@
 # through many values before they settle), the picture stands at the top left in the right RGB
 # values, the normal screen buffer is used, and Escape ends the program with status 0, leaving
 # the picture, the colours reset and the terminal settings as they were.
-source "$(dirname "$0")/terminal_lib.sh" "$1"
+source "$(dirname "$0")/e2e_lib.sh" "$1"
 
 start_program 100 30
 # Every distinct foreground colour seen while the title fades in.
 seen="$WORK/colours-seen"
 : >"$seen"
-for _ in $(seq 60); do
+fading() {
   screen_sgr | grep -o '38;2;[0-9]*;[0-9]*;[0-9]*' >>"$seen"
-  sleep 0.02
-done
-wait_for_menu
+  menu_up
+}
+wait_until 15 "the menu did not come up" fading
 settled=$(screen_sgr | grep -o '38;2;[0-9]*;[0-9]*;[0-9]*' | sort -u | wc -l)
 during=$(sort -u "$seen" | wc -l)
 [ "$during" -gt "$settled" ] ||
@@ -37,7 +37,7 @@ before_item=${text17%%apply as an artist*}
   fail "something drawn right of column 80"
 [ -z "$(screen | sed -n '26,$p' | tr -d ' \n')" ] || fail "something drawn below row 25"
 
-t send-keys -t e2e Escape
+keys Escape
 status=$(wait_status 10)
 [ "$status" = 0 ] || fail "Escape ended the program with status $status"
 expect_settings_restored

@@ -4,7 +4,7 @@
 # touched; a taken name gives way to the next free one and the message names it; a session ended
 # by SIGTERM or by the idle timeout in the middle of a form leaves what was typed as a partial
 # application, with the terminal given back (settings as before, bracketed paste off).
-source "$(dirname "$0")/terminal_lib.sh" "$1"
+source "$(dirname "$0")/e2e_lib.sh" "$1"
 
 # Mistakes: status, and one line on stderr naming what is wrong; nothing on stdout.
 mkdir "$WORK/inbox"
@@ -29,32 +29,34 @@ EOF
 "$PROGRAM" --help | grep -q -- "--inbox DIR" || fail "--help does not name --inbox"
 
 # A taken name: the next free one, named in the message; the earlier file stays as it was.
-printf 'an earlier application\r\n' >"$WORK/inbox/zz-art.app"
-PROGRAM_ARGS="--inbox $WORK/inbox" start_program 80 25
-apply_as_artist "second zz" zz
-wait_for "app saved as zz-art_0002.app"
-[ "$(cat "$WORK/inbox/zz-art.app")" = $'an earlier application\r' ] || fail "zz-art.app was changed"
-grep -q "handle ........... second zz" "$WORK/inbox/zz-art_0002.app" || fail "zz-art_0002.app"
-[ "$(stat -c %a "$WORK/inbox/zz-art_0002.app")" = 640 ] || fail "an inbox file is not mode 640"
-t send-keys -t e2e x
-sleep 1
-t send-keys -t e2e Escape
-[ "$(wait_status 10)" = 0 ] || fail "Escape on the menu did not end with 0"
+taken_name() {
+  mkdir "$WORK/inbox"
+  printf 'an earlier application\r\n' >"$WORK/inbox/zz-art.app"
+  PROGRAM_ARGS="--inbox $WORK/inbox" start_program 80 25
+  apply_as_artist "second zz" zz
+  wait_for "app saved as zz-art_0002.app"
+  [ "$(cat "$WORK/inbox/zz-art.app")" = $'an earlier application\r' ] || fail "zz-art.app was changed"
+  grep -q "handle ........... second zz" "$WORK/inbox/zz-art_0002.app" || fail "zz-art_0002.app"
+  [ "$(stat -c %a "$WORK/inbox/zz-art_0002.app")" = 640 ] || fail "an inbox file is not mode 640"
+  keys x
+  wait_for_highlight 1
+  keys Escape
+  [ "$(wait_status 10)" = 0 ] || fail "Escape on the menu did not end with 0"
+}
 
-# Ended in the middle of a form: by SIGTERM, and by the idle timeout.
-for way in TERM:143 idle:124; do
-  name=${way%%:*}
-  expected=${way##*:}
-  rm -rf "$WORK/inbox" && mkdir "$WORK/inbox"
-  PROGRAM_ARGS="--inbox $WORK/inbox --idle-timeout 3" start_program 80 25
+# Ended in the middle of a form (WAY:STATUS): by SIGTERM, or by the idle timeout.
+ended_early() {
+  local name=${1%%:*} expected=${1##*:} status partial
+  mkdir "$WORK/inbox"
+  PROGRAM_ARGS="--inbox $WORK/inbox --idle-timeout 2" start_program 80 25
   wait_for_menu
-  t send-keys -t e2e Down Enter
+  keys Down Enter
   wait_for "handle -"
-  t send-keys -t e2e -l "left early"
-  t send-keys -t e2e Enter
+  text "left early"
+  keys Enter
   wait_for "real name -"
-  t send-keys -t e2e -l "half typ"
-  sleep 0.3
+  text "half typ"
+  wait_for "real name - half typ"
   [ "$name" = TERM ] && kill -s TERM "$(program_pid)"
   status=$(wait_status 10)
   [ "$status" = "$expected" ] || fail "$name: status $status, not $expected"
@@ -66,5 +68,7 @@ for way in TERM:143 idle:124; do
   grep -q "│ handle ........... left early" <<<"$partial" || fail "$name: the handle was lost"
   grep -q "│ real name ........ half typ" <<<"$partial" || fail "$name: the field typed in was lost"
   [ "$(grep -c . <<<"$partial")" = 17 ] || fail "$name: the partial file is not 17 lines"
-done
+}
+
+each_at_once taken_name "ended_early TERM:143" "ended_early idle:124"
 echo PASS

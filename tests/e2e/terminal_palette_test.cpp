@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "model_terminal.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -105,8 +106,7 @@ class Session {
  public:
   Session(bool answer_palette, std::vector<std::string> args = {}, bool like_rxvt_unicode = false)
       : answer_palette_(answer_palette), like_rxvt_unicode_(like_rxvt_unicode) {
-    char pattern[] = "/tmp/quindle-palette-XXXXXX";
-    directory_ = mkdtemp(pattern);
+    directory_ = MakeTemporaryDirectory("quindle-palette").string();
     int events[2], release[2];
     if (pipe(events) != 0 || pipe(release) != 0) return;
     winsize size{};
@@ -372,12 +372,13 @@ TEST(PaletteTerminal, ARuntimeErrorGivesEveryEntryBack) {
   ExpectMenu(s, true);
   std::filesystem::create_directory(s.directory() + "/pg-art.app");
   s.Type("\r");
-  for (const char* answer :
-       {"pixel ghost", "ann lee", "17", "01-02-79", "pg", "555-0101", "555-0102", "3", "12",
-        "ansi, ascii, pixels", "i draw", "every night", "on a 386", "please"}) {
-    s.PumpUntilQuiet(60);
+  ASSERT_TRUE(s.WaitForText("handle -"));
+  for (const char* answer : {"pixel ghost", "ann lee", "17", "01-02-79", "pg", "555-0101",
+                             "555-0102", "3", "12", "ansi, ascii, pixels"})
     s.Type(std::string(answer) + "\r");
-  }
+  ASSERT_TRUE(s.WaitForText("why do you want to join quindle?"));
+  for (const char* answer : {"i draw", "every night", "on a 386", "please"})
+    s.Type(std::string(answer) + "\r");
   const int status = s.WaitForEnd();
   EXPECT_GT(status, 0);
   EXPECT_LT(status, 124);

@@ -15,8 +15,8 @@ archive=$(realpath "$1")
 version=$2
 name=quindle-apply-$version-linux-x86_64
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-source "$(dirname "$0")/../e2e/app_lib.sh" "$archive" release
-cd "$work"
+source "$(dirname "$0")/../e2e/e2e_lib.sh" "$archive"
+cd "$WORK"
 
 [ "$(basename "$archive")" = "$name.tar.gz" ] || fail "the archive is called $(basename "$archive")"
 tar -xzf "$archive"
@@ -25,7 +25,7 @@ guides=$(cd "$source_dir/docs" && ls ssh-deployment.md web-deployment.md 2>/dev/
 expected=$(printf '%s\n' "$name" "$name/LICENSE" "$name/README.md" "$name/quindle-apply" \
   "$name/quindle-apply.1" $(printf "$name/%s\n" $guides) | sort)
 [ "$(find "$name" | sort)" = "$expected" ] || fail "the archive holds: $(tar -tzf "$archive")"
-bin=$work/$name/quindle-apply
+bin=$WORK/$name/quindle-apply
 [ -x "$bin" ] || fail "the program is not executable"
 for guide in $guides; do
   cmp -s "$name/$guide" "$source_dir/docs/$guide" || fail "$guide is not docs/$guide"
@@ -70,32 +70,29 @@ out=$(cd / && env -i "$bin" --version) || fail "--version ended with status $?"
 
 # One application, saved in root/: as root that is the whole file system the program sees.
 mkdir root
-saved=$work/root
+saved=$WORK/root
 chroot=$(PATH=$PATH:/usr/sbin:/sbin command -v chroot || true)
 if [ "$(id -u)" = 0 ] && [ -n "$chroot" ]; then
   cp "$bin" root/
-  run="env -i TERM=tmux-256color COLORTERM=truecolor $chroot $work/root /quindle-apply"
+  run="env -i TERM=tmux-256color COLORTERM=truecolor $chroot $WORK/root /quindle-apply"
 else
   echo "not root: the program runs with an empty environment, not in an empty root"
-  run="cd $work/root && env -i TERM=tmux-256color COLORTERM=truecolor $bin"
+  run="env -i TERM=tmux-256color COLORTERM=truecolor $bin"
 fi
-tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
-  "bash -c '$run 2>$work/err.txt; echo \$? >$work/rc.txt; sleep 600'"
-tmux -L "$sock" set -g escape-time 10
-wait_for "apply as an artist"
-wait_for_highlight 1
-tmux -L "$sock" send-keys Enter
+RUN=$run IN=$WORK/root start_program
+wait_for_menu
+keys Enter
 wait_for "handle -"
 fields "pixel ghost" "ann lee" "17" "01-02-79" "pg" "555-0101" "555-0102" "3" "12" "ansi"
 wait_for "why do you want to join quindle?"
 fields "i draw" "" "" ""
 wait_for "app saved as pg-art.app"
-tmux -L "$sock" send-keys Space
+keys Space
 wait_for_highlight 1
-tmux -L "$sock" send-keys Escape
+keys Escape
 wait_for "upload your app to:"
-for ((i = 0; i < 200; i++)); do [ -s rc.txt ] && break; sleep 0.05; done
-[ "$(cat rc.txt 2>/dev/null)" = 0 ] || fail "exit status $(cat rc.txt 2>/dev/null): $(cat err.txt)"
+status=$(wait_status 10)
+[ "$status" = 0 ] || fail "exit status $status: $(cat "$WORK/stderr")"
 [ -f "$saved/pg-art.app" ] || fail "no pg-art.app saved (files: $(ls -A "$saved"))"
 [ "$(wc -l <"$saved/pg-art.app")" = 17 ] || fail "pg-art.app has $(wc -l <"$saved/pg-art.app") lines"
 grep -qa $'^\xb3 handle ........... pixel ghost\r$' "$saved/pg-art.app" ||

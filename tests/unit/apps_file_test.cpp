@@ -23,6 +23,7 @@
 #include "display/console.h"
 #include "display/cp437.h"
 #include "memory_backend.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -77,9 +78,7 @@ class ApplicationFileTest : public ::testing::Test {
   void SetUp() override {
     StartConsole(backend);
     SetAnswers({});
-    char pattern[] = "/tmp/quindle-appfile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = MakeTemporaryDirectory("quindle-appfile").string();
     old_dir = std::filesystem::current_path();
     std::filesystem::current_path(dir);
   }

@@ -26,6 +26,7 @@
 #include "display/console.h"
 #include "display/text_file.h"
 #include "memory_backend.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -51,9 +52,7 @@ class TextFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartConsole(backend);
-    char pattern[] = "/tmp/quindle-textfile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = MakeTemporaryDirectory("quindle-textfile").string();
   }
   void TearDown() override {
     UseCurrentDirectory();

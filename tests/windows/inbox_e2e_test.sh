@@ -8,7 +8,7 @@
 # or by the idle timeout in the middle of a form leaves what was typed as a partial application.
 # (The window's close, the Windows way of a hang-up, cannot be made under wine: a terminal that
 # hangs up ends wine.)
-source "$(dirname "$0")/../e2e/terminal_lib.sh" "$1"
+source "$(dirname "$0")/../e2e/e2e_lib.sh" "$1"
 
 help=$("$PROGRAM" --help </dev/null)
 grep -q "129  the console window was closed" <<<"$help" && grep -q "Ctrl-Break" <<<"$help" &&
@@ -39,13 +39,13 @@ EOF
 # Answers the form's first fields: the handle, then part of the real name.
 begin_form() {
   wait_for_menu
-  t send-keys -t e2e Down Enter
+  keys Down Enter
   wait_for "handle -"
-  t send-keys -t e2e -l "left early"
-  t send-keys -t e2e Enter
+  text "left early"
+  keys Enter
   wait_for "real name -"
-  t send-keys -t e2e -l "half typ"
-  sleep 0.3
+  text "half typ"
+  wait_for "real name - half typ"
 }
 
 # A taken name: the next free one, named in the message; the earlier file stays as it was.
@@ -55,9 +55,9 @@ apply_as_artist "second zz" zz
 wait_for "app saved as zz-art_0002.app"
 [ "$(cat "$WORK/inbox/zz-art.app")" = $'an earlier application\r' ] || fail "zz-art.app was changed"
 grep -q "handle ........... second zz" "$WORK/inbox/zz-art_0002.app" || fail "zz-art_0002.app"
-t send-keys -t e2e x
-sleep 1
-t send-keys -t e2e Escape
+keys x
+wait_for_highlight 1
+keys Escape
 [ "$(wait_status 10)" = 0 ] || fail "Escape on the menu did not end with 0"
 
 # An inbox named in letters outside ASCII, as Windows keeps the command line (UTF-16).
@@ -69,9 +69,9 @@ wait_for "app saved as jz-art.app"
   fail "the inbox named in Unicode holds '$(ls -A "$WORK/Jürgen-жук")'"
 grep -q "handle ........... $(printf '\x81')n" "$WORK/Jürgen-жук/jz-art.app" ||
   fail "the handle typed is not in jz-art.app"
-t send-keys -t e2e x
-sleep 1
-t send-keys -t e2e Escape
+keys x
+wait_for_highlight 1
+keys Escape
 [ "$(wait_status 10)" = 0 ] || fail "Escape on the menu did not end with 0"
 
 # Ended in the middle of a form: by Ctrl-C, and by the idle timeout.
@@ -81,7 +81,7 @@ for way in ctrl-c:255 idle:124; do
   rm -rf "$WORK/inbox" && mkdir "$WORK/inbox"
   PROGRAM_ARGS="--inbox $WORK/inbox --idle-timeout 3" start_program 80 25
   begin_form
-  [ "$name" = ctrl-c ] && t send-keys -t e2e C-c
+  [ "$name" = ctrl-c ] && keys C-c
   status=$(wait_status 10)
   [ "$status" = "$expected" ] || fail "$name: status $status, not $expected"
   expect_settings_restored

@@ -4,18 +4,18 @@
 # the application's text, stay until a key is pressed, with "press any key to close this
 # window" on a line of its own below; Ctrl-C ends it at once. (Started from a prompt, the other
 # tests show it ends without waiting.)
-source "$(dirname "$0")/../e2e/terminal_lib.sh" "$1"
+source "$(dirname "$0")/../e2e/e2e_lib.sh" "$1"
 
 readonly prompt="press any key to close this window"
 
 # The program waits, the prompt on a line of its own, until a key comes; then it ends with $1.
 expect_wait_then_status() {
-  wait_for "^$prompt\$"
+  wait_for_match "^$prompt\$"
   [ ! -f "$STATUS" ] || fail "the program ended before a key was pressed"
   # It keeps waiting: a key-up, or time passing, does not end it.
   sleep 0.5
   [ ! -f "$STATUS" ] || fail "the program did not wait for a key"
-  t send-keys -t e2e x
+  keys x
   local status
   status=$(wait_status 10)
   [ "$status" = "$1" ] || fail "the key ended the program with $status, not $1"
@@ -24,7 +24,7 @@ expect_wait_then_status() {
 # Escape on the menu: the exit picture, the credits whole on row 22 and the prompt below.
 start_program 80 25
 wait_for_menu
-t send-keys -t e2e Escape
+keys Escape
 expect_wait_then_status 0
 [[ "$(screen | sed -n 22p)" == "quindle-apply 1995 by tessel/quindle"* ]] ||
   fail "the credits on row 22 are not whole"
@@ -44,7 +44,7 @@ grep -q "handle ........... left here" "$WORK/stderr" || fail "the application's
 # Ctrl-C asks for the end itself: no prompt, no wait.
 start_program 80 25
 wait_for_menu
-t send-keys -t e2e C-c
+keys C-c
 [ "$(wait_status 10)" = 255 ] || fail "Ctrl-C did not end the program with 255"
 ! screen | grep -qF "$prompt" || fail "Ctrl-C was followed by the prompt"
 echo PASS
