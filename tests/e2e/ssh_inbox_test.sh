@@ -235,8 +235,12 @@ in_parallel finish_applicant "${applicants[@]}"
 
 # Each applicant's file: exactly one in the inbox holds its bytes, under the name its screen
 # showed, which is its kind's (and abbreviation's) name or a numbered one after it.
-declare -A count
+declare -A count holders_of
 expected_names=()
+# Which files hold the same bytes, by their checksum, read once.
+while read -r sum file; do
+  holders_of[$sum]+="${file##*/} "
+done < <(cd "$inbox" && md5sum -- * .[!.]* 2>/dev/null)
 for a in "${applicants[@]}"; do
   read -r n kind abbr <<<"$a"
   case $kind in artist) base=$abbr-art ;; coder) base=$abbr-coder ;; distro) base=distro ;; esac
@@ -245,11 +249,8 @@ for a in "${applicants[@]}"; do
   ((count[$base] == 1)) || suffix=$(printf _%04d "${count[$base]}")
   expected_names+=("$base$suffix.app")
   mapfile -t mine < <(answers "$n" "$kind" "$abbr")
-  app_file "$kind" "${mine[@]}" >"$run/expected.$n"
-  holders=()
-  for file in "$inbox"/* "$inbox"/.[!.]*; do
-    [ -f "$file" ] && cmp -s "$file" "$run/expected.$n" && holders+=("${file##*/}")
-  done
+  read -r sum _ < <(app_file "$kind" "${mine[@]}" | md5sum)
+  read -ra holders <<<"${holders_of[$sum]:-}"
   name=$(cat "$run/name.$n")
   [ ${#holders[@]} = 1 ] ||
     fail "applicant $n's application is in ${#holders[@]} files (${holders[*]}); the inbox:" \

@@ -408,11 +408,12 @@ TEST(PaletteTerminal, AStopGivesThePaletteBackAndAContinueSetsItAgain) {
 }
 
 // rxvt-unicode's answer ends with a lone ESC, its device attributes right behind: neither is a
-// key, so with nothing typed the program is still on its menu, in palette mode, seconds later.
+// key, so with nothing typed the program is still on its menu, in palette mode, a second later
+// (twenty times the wait that makes a lone ESC the Escape key).
 TEST(PaletteTerminal, AnAnswerEndedByALoneEscapeIsNoKey) {
   Session s(true, {}, true);
   ExpectMenu(s, true);
-  s.Pump(3000);
+  s.Pump(1000);
   EXPECT_FALSE(s.ended()) << "the program ended by itself";
   EXPECT_NE(s.ScreenText().find("apply as an artist"), std::string::npos);
   s.Type("\x1b");
