@@ -223,11 +223,12 @@ settled_screen() {
   printf '%s\n' "$now"
 }
 
-# The item's row shows "apply" on the red background of the highlight (AA0000).
+# The item's row shows "apply" on the red background of the highlight (AA0000, or the terminal's
+# own red in 256 or 16 colours).
 highlighted() {
   local line esc=$'\e'
   line=$(t capture-pane -p -e -t e2e -S $((15 + $1)) -E $((15 + $1)) 2>/dev/null)
-  grep -qE "48;2;170;0;0m((${esc}\[[0-9;]*m)| )*apply" <<<"$line"
+  grep -qE "(48;2;170;0;0|\[48;5;124|\[41)m((${esc}\[[0-9;]*m)| )*apply" <<<"$line"
 }
 wait_for_highlight() { wait_until "${2:-10}" "menu item $1 is not highlighted" highlighted "$1"; }
 # The menu is up: the title (the menu with a hint, faded in) has given way to the menu picture.

@@ -4,7 +4,7 @@
 # screen passes on, so the menu stays readable: the highlighted item light red on red, the other
 # items light red, the logo's brown not red, and in a form the prompt red and the typed text
 # light red.
-source "$(dirname "$0")/terminal_lib.sh" "$1"
+source "$(dirname "$0")/e2e_lib.sh" "$1"
 command -v screen >/dev/null || { echo "GNU screen is not installed"; exit 77; }
 
 # A hang-up ends screen with the program (no session is left detached); no start-up message.
@@ -37,15 +37,15 @@ colours_before() {
 screen_sgr | grep -q '\[43m' || fail "no brown (the terminal's colour 3) behind the logo"
 screen_sgr | grep -qE '38;[25];' && fail "colour codes beyond the 16 reached the terminal"
 
-t send-keys -t e2e Enter
+keys Enter
 wait_for "handle"
-t send-keys -t e2e -l "pg"
+text "pg"
 wait_for "handle - pg"
 [ "$(colours_before 23 "handle" | cut -d' ' -f1)" = 31 ] ||
   fail "the prompt is not red: $(colours_before 23 "handle")"
 [ "$(colours_before 23 "pg" | cut -d' ' -f1)" = 91 ] ||
   fail "the typed text is not light red: $(colours_before 23 "pg")"
 
-t send-keys -t e2e C-c
+keys C-c
 wait_status 10 >/dev/null
 echo PASS
