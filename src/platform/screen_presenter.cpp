@@ -64,11 +64,13 @@ void ScrollAwayEarlierOutput(ScreenPresenter& p) {
   p.write("\x1b[H\x1b[0m");
 }
 
-void EndLastLine(ScreenPresenter& p, bool below_picture) {
+void EndLastLine(ScreenPresenter& p, bool below_picture, bool line_ended) {
   if (p.too_small)
     p.write("\r\n");  // under the notice
   else if (below_picture)
     p.write("\x1b[0m\x1b[25;1H\r\n");
-  else
-    p.write("\x1b[0m\r\n");  // after the exit picture, on row 23 below the credits
+  else if (line_ended && p.screen.cursor_column == 1)
+    p.write("\x1b[0m");  // right below the "^C"
+  else  // after the exit picture, whose cursor is put at the start of the credits: row 23
+    p.write("\x1b[0m\r\n");
 }

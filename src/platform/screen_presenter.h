@@ -41,8 +41,9 @@ void ScrollAwayEarlierOutput(ScreenPresenter& p);
 
 // The way out's last line end, so the shell's prompt comes on a line of its own: below the
 // picture when the cursor may be anywhere in it (a report, an end from outside), else after the
-// cursor's line, as DOS's shell ended it.
-void EndLastLine(ScreenPresenter& p, bool below_picture);
+// cursor's line, as DOS's shell ended it, unless the program has ended that line itself
+// (`line_ended`: Ctrl-Break's "^C" and its line end, the cursor at column 1 below them).
+void EndLastLine(ScreenPresenter& p, bool below_picture, bool line_ended = false);
 
 // A backend's Present: the screen kept and shown at the size the window has now; behind the
 // notice, rounds of the backend's waiting until the window is large enough, a break or the end.

@@ -35,6 +35,7 @@ constexpr std::string_view kTermNotSet =
 constexpr std::string_view kTermDumb =
     "quindle-apply needs a terminal that can move its cursor, and TERM is dumb\n";
 constexpr int kHangUpStatus = 128 + SIGHUP;
+constexpr int kBreakStatus = 255;  // Ctrl-Break's, which ends the line it writes "^C" on
 constexpr std::int64_t kSizeRecheckMs = 150;
 constexpr std::int64_t kLastOutputMs = 2000;  // the wait for a terminal to take the last output
 
@@ -229,7 +230,7 @@ class TerminalBackend final : public ConsoleBackend {
     if (!InForeground())
       terminal.gone = true;  // the shell's now: left as it is
     else
-      EndLastLine(p, !report.empty() || terminal.session.status != 0);
+      EndLastLine(p, !report.empty() || terminal.session.status != 0, code == kBreakStatus);
     RestoreTerminal();
     LeaveRawMode();
     if (!report.empty()) {
