@@ -22,10 +22,10 @@
 #include "platform/key_decoder.h"
 #include "platform/key_wait.h"
 #include "platform/palette_mode.h"
+#include "platform/posix/terminal_modes.h"
 #include "platform/renderer.h"
 #include "platform/report_text.h"
 #include "platform/screen_presenter.h"
-#include "platform/posix/terminal_modes.h"
 
 namespace {
 
