@@ -32,7 +32,9 @@ TEST(ErrorText, TheNumbersTheFileServicesReportReadTheSameOnEverySystem) {
 TEST(ErrorText, OnLinuxEveryNumberReadsAsTheCLibraryHasIt) {
   for (int number = 1; number < 134; ++number) {
     if (number == file_system::kFullDisk) continue;
-    EXPECT_EQ(ErrorText(number), std::strerror(number)) << number;
+    // Kept before ErrorText runs: the C library may free the text of its last call.
+    const std::string expected = std::strerror(number);
+    EXPECT_EQ(ErrorText(number), expected) << number;
   }
 }
 #endif
