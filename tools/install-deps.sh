@@ -5,11 +5,13 @@
 # screenshots`), OpenSSH's server and client (the SSH test starts its own sshd) and GNU screen
 # (a test runs the program in it), `fuzz` also clang and its libFuzzer runtime, `windows` what
 # the Windows build needs besides `run`'s (mingw-w64's compiler and GoogleTest's sources),
-# `windows-test` also wine and tmux to test it, `load` also lintian for the package's check and
-# Chromium for the browser tests, `web` Node.js and npm with the compiler tools node-pty builds
-# with. `test`, `load` and `web` then install the web server's npm packages, pinned by
-# web/package-lock.json, into web/node_modules (`npm ci`). Only what is needed, without the
-# packages they merely recommend (those would bring systemd, dbus, X fonts and codecs).
+# `windows-test` also wine and tmux to test it, `load` also lintian for the package's check,
+# Chromium for the browser tests and what the X terminals' test starts (Xvfb, xterm, st,
+# rxvt-unicode, xdotool, ImageMagick, the misc-fixed fonts), `web` Node.js and npm with the
+# compiler tools node-pty builds with. `test`, `load` and `web` then install the web server's npm
+# packages, pinned by web/package-lock.json, into web/node_modules (`npm ci`). Only what is
+# needed, without the packages they merely recommend (those would bring systemd, dbus, X fonts
+# and codecs).
 set -euo pipefail
 
 mode=${1:-test}
@@ -37,10 +39,19 @@ if [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ]; then
   have python3 || need+=(python3)
   have make || need+=(make)
 fi
-# `load`: what the heavy tests start besides `test`'s.
+# `load`: what the heavy tests start besides `test`'s: lintian, Chromium; an X server without a
+# screen, the X terminals, xdotool to type, xwininfo and ImageMagick to look, the 10x20 font.
 if [ "$mode" = load ]; then
   have lintian || need+=(lintian)
   have chromium || need+=(chromium)
+  have Xvfb || need+=(xvfb)
+  have xterm || need+=(xterm)
+  have st || need+=(stterm)
+  have urxvt || need+=(rxvt-unicode)
+  have xdotool || need+=(xdotool)
+  have xwininfo || need+=(x11-utils)
+  { have import && have compare; } || need+=(imagemagick)
+  [ -f /usr/share/fonts/X11/misc/10x20.pcf.gz ] || need+=(xfonts-base)
 fi
 if [ "$mode" = fuzz ]; then
   have clang++ || need+=(clang)
