@@ -225,7 +225,7 @@ program_pid() {
   local stat pid comm ppid shell
   shell=$(cat "$WORK/shell.pid")
   for stat in /proc/[0-9]*/stat; do
-    read -r pid comm _ ppid _ <"$stat" 2>/dev/null || continue
+    read -r pid comm _ ppid _ 2>/dev/null <"$stat" || continue
     [ "$ppid" = "$shell" ] && [ "$comm" = "(quindle-apply)" ] && echo "$pid" && return
   done
 }
