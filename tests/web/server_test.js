@@ -3,7 +3,8 @@
 // page's assets and nothing else, every response with its security headers); the WebSocket
 // refused to a missing or foreign Origin and over the limits, with no program started; one
 // session's program started as the SSH deployment starts it, the exit picture and the end after
-// Escape; a message over 64 KiB ending a session mid-form as a hang-up does, the answers kept.
+// Escape; a message over 64 KiB ending a session mid-form as a hang-up does, the answers kept;
+// the idle timeout passed on.
 //
 //   node server_test.js PROGRAM
 const assert = require('node:assert/strict');
@@ -186,6 +187,17 @@ async function session(server) {
   fs.rmSync(path.join(inbox, '-art-partial.app'));
 }
 
+// The idle timeout is the program's own, passed on: it ends the session, and the page is told.
+async function idle() {
+  const server = await startServer(['--inbox', inbox, '--program', program, '--idle-timeout', '1']);
+  servers.push(server);
+  const applicant = await new Applicant(server).connect();
+  await applicant.waitFor('apply as an artist');
+  assert.deepEqual(await applicant.waitClosed(10000), { code: 1000, reason: 'the session has ended' }, 'the idle timeout');
+  assert.match(server.log, /session ended, status 124/);
+  assert.equal((await server.stop()).code, 0);
+}
+
 (async () => {
   commandLine();
   const server = await startServer(['--inbox', inbox, '--program', program, '--max-per-address', '2']);
@@ -194,6 +206,7 @@ async function session(server) {
   await limits(server);
   await session(server);
   await proxied();
+  await idle();
   assert.equal((await server.stop()).code, 0, 'the server stopped with status 0');
   assert.deepEqual(fs.readdirSync(inbox), [], 'the inbox');
   console.log('PASS');
