@@ -52,6 +52,9 @@ if [ "$mode" = load ]; then
   have xwininfo || need+=(x11-utils)
   { have import && have compare; } || need+=(imagemagick)
   [ -f /usr/share/fonts/X11/misc/10x20.pcf.gz ] || need+=(xfonts-base)
+  [ -x /usr/sbin/nginx ] || need+=(nginx)
+  have caddy || need+=(caddy)
+  have openssl || need+=(openssl)
 fi
 if [ "$mode" = fuzz ]; then
   have clang++ || need+=(clang)
@@ -98,4 +101,14 @@ if [[ " ${need[*]} " == *" openssh-server "* ]]; then
 fi
 apt-get update >&2
 apt-get install -y --no-install-recommends "${need[@]}" >&2
+# The proxy test starts nginx and Caddy itself, on loopback ports; the services their packages
+# start on this machine are stopped and disabled again (enable them to serve with them here).
+if [ -d /run/systemd/system ]; then
+  for service in nginx caddy; do
+    if [[ " ${need[*]} " == *" $service "* ]]; then
+      systemctl disable --now "$service" >&2 || true
+      echo "stopped and disabled the $service service: the tests start their own" >&2
+    fi
+  done
+fi
 web_modules

@@ -62,12 +62,15 @@ function startServer(args, { env = process.env } = {}) {
 const XTERM_COLOURS = ['000000', 'cd3131', '0dbc79', 'e5e510', '2472c8', 'bc3fbc', '11a8cd', 'e5e5e5',
   '666666', 'f14c4c', '23d18b', 'f5f543', '3b8eea', 'd670d6', '29b8db', 'e5e5e5'];
 
-// One applicant: connect() opens the socket; the screen is its terminal's.
+// One applicant: connect() opens the socket (the server's own, or url through a proxy, with ws's
+// options); the screen is its terminal's.
 class Applicant {
-  constructor(server, { origin = server.origin, headers = {} } = {}) {
+  constructor(server, { origin = server.origin, headers = {}, url, options = {} } = {}) {
     this.server = server;
     this.origin = origin;
     this.headers = headers;
+    this.url = url || `ws://127.0.0.1:${server.port}/tty`;
+    this.options = options;
     this.term = new Terminal({ cols: 80, rows: 25, allowProposedApi: true, scrollback: 0 });
     this.palette = [...XTERM_COLOURS];
     this.bytesIn = 0;
@@ -102,10 +105,7 @@ class Applicant {
 
   connect() {
     return new Promise((resolve, reject) => {
-      const ws = new WebSocket(`ws://127.0.0.1:${this.server.port}/tty`, {
-        origin: this.origin,
-        headers: this.headers,
-      });
+      const ws = new WebSocket(this.url, { origin: this.origin, headers: this.headers, ...this.options });
       this.ws = ws;
       ws.on('message', (data) => {
         this.bytesIn += data.length;
