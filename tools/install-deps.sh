@@ -6,8 +6,9 @@
 # (a test runs the program in it), `fuzz` also clang and its libFuzzer runtime, `windows` what
 # the Windows build needs besides `run`'s (mingw-w64's compiler and GoogleTest's sources),
 # `windows-test` also wine and tmux to test it, `load` also lintian for the package's check,
-# Chromium for the browser tests and what the X terminals' test starts (Xvfb, xterm, st,
-# rxvt-unicode, xdotool, ImageMagick, the misc-fixed fonts), `web` Node.js and npm with the
+# Chromium for the browser tests, nginx, Caddy and openssl for the reverse proxies' test and what
+# the X terminals' test starts (Xvfb, xterm, st, rxvt-unicode, xdotool, ImageMagick, the
+# misc-fixed fonts), `web` Node.js and npm with the
 # compiler tools node-pty builds with. `test`, `load` and `web` then install the web server's npm
 # packages, pinned by web/package-lock.json, into web/node_modules (`npm ci`). Only what is
 # needed, without the packages they merely recommend (those would bring systemd, dbus, X fonts
@@ -40,7 +41,8 @@ if [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ]; then
   have make || need+=(make)
 fi
 # `load`: what the heavy tests start besides `test`'s: lintian, Chromium; an X server without a
-# screen, the X terminals, xdotool to type, xwininfo and ImageMagick to look, the 10x20 font.
+# screen, the X terminals, xdotool to type, xwininfo and ImageMagick to look, the 10x20 font;
+# the reverse proxies in front of the web server.
 if [ "$mode" = load ]; then
   have lintian || need+=(lintian)
   have chromium || need+=(chromium)
