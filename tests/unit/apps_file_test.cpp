@@ -24,6 +24,7 @@
 #include "display/cp437.h"
 #include "memory_backend.h"
 #include "temporary_directory.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -353,19 +354,25 @@ TEST_F(ApplicationFileTest, ANameTakenByADirectoryEndsWithTheSystemsErrorNumber)
   EXPECT_EQ(end.appendix, FileText(expected));
 }
 
+// As an unprivileged user (nobody, when the tests run as root, who may write anywhere).
 TEST_F(ApplicationFileTest, ADirectoryWithoutWritePermissionEndsWithTheSystemsErrorNumber) {
-  if (geteuid() == 0)
-    GTEST_SKIP() << "root may write into a directory without write permission; the directory in "
-                    "the way above fails the create for root too";
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
+  }
   std::filesystem::permissions(
       dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   SetAnswers({{4, "ro"}});
-  const ProgramEnded end = WriteExpectingTheEnd(kCoder);
-  EXPECT_EQ(end.code, EACCES);
-  EXPECT_EQ(end.report, "Runtime error " + std::to_string(EACCES) + " at WriteApplicationFile.");
   std::vector<std::string> expected = kEmptyCoderFile;
   expected[5] += "ro";
-  EXPECT_EQ(end.appendix, FileText(expected));
+  EXPECT_EQ(AsUnprivilegedUser([&]() -> std::string {
+              const ProgramEnded end = WriteExpectingTheEnd(kCoder);
+              return Unless("code", end.code, EACCES) +
+                     Unless("report", end.report,
+                            "Runtime error " + std::to_string(EACCES) +
+                                " at WriteApplicationFile.") +
+                     Unless("appendix", end.appendix, FileText(expected));
+            }),
+            "");
   EXPECT_TRUE(Files().empty());
 }
 

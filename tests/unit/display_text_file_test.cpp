@@ -3,14 +3,17 @@
 // found at the name (a link, a FIFO, a directory) never written through or into; every failure
 // ending through the runtime error with the failing step's number, the temporary file gone and
 // what was there before unchanged; a process killed in the middle of a save leaving no file
-// under the name.
+// under the name; an inbox on a file system without the no-replace rename, one with no free name
+// left, and one its writers may not list.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +30,26 @@
 #include "display/text_file.h"
 #include "memory_backend.h"
 #include "temporary_directory.h"
+#include "unprivileged.h"
+
+// The program's no-replace renames come here before the C library's: with `refuse_no_replace`
+// set they fail as on a file system without them (NFS, where an inbox shared by several hosts
+// would live); with `every_name_taken`, as in an inbox where every name is taken.
+namespace {
+bool refuse_no_replace = false;
+bool every_name_taken = false;
+int no_replace_asked = 0;
+}  // namespace
+
+extern "C" int renameat2(int from_directory, const char* from, int to_directory, const char* to,
+                         unsigned flags) noexcept {
+  if ((refuse_no_replace || every_name_taken) && (flags & RENAME_NOREPLACE) != 0) {
+    ++no_replace_asked;
+    errno = refuse_no_replace ? EINVAL : EEXIST;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_renameat2, from_directory, from, to_directory, to, flags));
+}
 
 namespace {
 
@@ -95,6 +118,10 @@ class TextFileTest : public ::testing::Test {
     mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=16k") == 0;
     return mounted;
   }
+  // Saves into an inbox where names are taken by a file, a directory, a link and a FIFO.
+  void ExpectTheNextFreeNames();
+  // Twelve processes save the same name into the inbox at once.
+  void ExpectApplicantsAtOnceGetAFileEach();
   MemoryBackend backend;
   std::string dir;
   bool mounted = false;
@@ -210,6 +237,10 @@ TEST_F(TextFileTest, OperationsAfterAFailureDoNothingUntilTheCheck) {
 }
 
 TEST_F(TextFileTest, AnInboxNeverReplacesAnEntryAndTakesTheNextFreeName) {
+  ExpectTheNextFreeNames();
+}
+
+void TextFileTest::ExpectTheNextFreeNames() {
   Inbox();
   fs::create_directory(dir + "/d.app");
   symlink("/nowhere", (dir + "/l.app").c_str());
@@ -258,12 +289,22 @@ TEST_F(TextFileTest, AnInboxThatCannotBeUsedIsRefusedWithTheReason) {
     EXPECT_EQ(error, c.error) << c.path;
     EXPECT_FALSE(InInbox());
   }
-  if (geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
-  fs::create_directory(dir + "/locked");
-  chmod((dir + "/locked").c_str(), 0555);
-  int error = 0;
-  EXPECT_FALSE(UseInbox(dir + "/locked", error));
-  EXPECT_EQ(error, EACCES);
+  // Not writable: for an unprivileged user (nobody, when the tests run as root, who may write
+  // into any directory).
+  const std::string locked = dir + "/locked";
+  fs::create_directory(locked);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(locked.c_str(), kNobody, kNobody), 0);
+  }
+  chmod(locked.c_str(), 0555);
+  EXPECT_EQ(AsUnprivilegedUser([&]() -> std::string {
+              if (access(dir.c_str(), X_OK) != 0) return "the test's directory is out of reach";
+              int error = 0;
+              const bool used = UseInbox(locked, error);
+              return Unless("used", used, false) + Unless("error", error, EACCES) +
+                     Unless("in the inbox", InInbox(), false);
+            }),
+            "");
 }
 
 TEST(DerivedNameTest, PutsTheNumberBeforeTheExtensionInFourDigitsAtLeast) {
@@ -406,6 +447,10 @@ TEST_F(TextFileTest, TheNextStartTakesOverWhatADeadSaveLeft) {
 }
 
 TEST_F(TextFileTest, ApplicantsSavingTheSameNameAtOnceInAnInboxGetAFileEach) {
+  ExpectApplicantsAtOnceGetAFileEach();
+}
+
+void TextFileTest::ExpectApplicantsAtOnceGetAFileEach() {
   constexpr int kApplicants = 12;
   std::vector<pid_t> children;
   for (int i = 0; i < kApplicants; ++i) {
@@ -442,6 +487,74 @@ TEST_F(TextFileTest, ApplicantsSavingTheSameNameAtOnceInAnInboxGetAFileEach) {
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "an application was lost";
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(kApplicants));
+}
+
+// Without the no-replace rename, a second link claims the free name just as atomically: no entry
+// replaced, the next free names taken, no temporary file left, applicants at once a file each.
+TEST_F(TextFileTest, WithoutTheNoReplaceRenameALinkTakesTheFreeName) {
+  refuse_no_replace = true;
+  no_replace_asked = 0;
+  ExpectTheNextFreeNames();
+  UseCurrentDirectory();
+  fs::remove_all(dir);
+  fs::create_directory(dir);
+  ExpectApplicantsAtOnceGetAFileEach();
+  refuse_no_replace = false;
+  EXPECT_GT(no_replace_asked, 0) << "the no-replace rename was never asked for";
+}
+
+// Every name derived from the file's own taken (each of the 99999 the inbox gives a name): the
+// save ends with the runtime error for a name that exists, and leaves nothing of its own.
+TEST_F(TextFileTest, AnInboxWithNoFreeNameLeftEndsTheSaveWithTheTakenName) {
+  Inbox();
+  std::ofstream(dir + "/a.app") << "an earlier application";
+  every_name_taken = true;
+  no_replace_asked = 0;
+  std::string report;
+  const int code = Save("a.app", {"no room"}, nullptr, &report);
+  every_name_taken = false;
+  EXPECT_EQ(code, EEXIST);
+  EXPECT_EQ(report, "Runtime error " + std::to_string(EEXIST) + " at Save.");
+  EXPECT_EQ(no_replace_asked, 99999) << "not every derived name was tried, once";
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"a.app"}) << "the temporary file was left";
+  EXPECT_EQ(Read(dir + "/a.app"), "an earlier application");
+}
+
+// A drop box (mode 0300: its writers may write but not list it): a save takes its name, or the
+// next free one, all the same, and the take-over of what dead saves left, which needs the
+// listing, does nothing. As an unprivileged user (nobody when the tests run as root, who may
+// list anything).
+TEST_F(TextFileTest, AnInboxItsWritersMayNotListTakesFreeNamesAllTheSame) {
+  const std::string drop = dir + "/drop";
+  fs::create_directory(drop);
+  std::ofstream(drop + "/a.app") << "an earlier application";
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(drop.c_str(), kNobody, kNobody), 0);
+  }
+  chmod(drop.c_str(), 0300);
+  EXPECT_EQ(AsUnprivilegedUser([&]() -> std::string {
+              if (access(dir.c_str(), X_OK) != 0) return "the test's directory is out of reach";
+              if (access(drop.c_str(), R_OK) == 0) return "the drop box can be listed";
+              int error = 0;
+              if (!UseInbox(drop, error)) return "the drop box was refused: " + std::to_string(error);
+              const int taken_over = TakeOverLeftFiles([](std::string_view, char*, std::size_t) {
+                return std::size_t{0};
+              });
+              std::string first, second;
+              const int code_first = Save("a.app", {"second"}, &first);
+              const int code_second = Save("b.app", {"new"}, &second);
+              return Unless("taken over", taken_over, 0) + Unless("code", code_first, 0) +
+                     Unless("name", first, "a_0002.app") + Unless("code", code_second, 0) +
+                     Unless("name", second, "b.app");
+            }),
+            "");
+  chmod(drop.c_str(), 0700);
+  EXPECT_EQ(Entries(drop), (std::vector<std::string>{"a.app", "a_0002.app", "b.app"}));
+  EXPECT_EQ(Read(drop + "/a.app"), "an earlier application");
+  EXPECT_EQ(Read(drop + "/a_0002.app"), "second\r\n");
+  struct stat s {};
+  ASSERT_EQ(stat((drop + "/b.app").c_str(), &s), 0);
+  EXPECT_EQ(s.st_mode & 07777, 0640u);
 }
 
 }  // namespace
