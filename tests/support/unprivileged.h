@@ -25,8 +25,8 @@ inline std::string AsUnprivilegedUser(const std::function<std::string()>& check)
   if (child == 0) {
     close(pipe_ends[0]);
     std::string said;
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
-                           setuid(kNobody) != 0)) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       said = "the child could not become nobody";
     } else {
       try {

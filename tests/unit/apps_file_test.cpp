@@ -367,9 +367,9 @@ TEST_F(ApplicationFileTest, ADirectoryWithoutWritePermissionEndsWithTheSystemsEr
   EXPECT_EQ(AsUnprivilegedUser([&]() -> std::string {
               const ProgramEnded end = WriteExpectingTheEnd(kCoder);
               return Unless("code", end.code, EACCES) +
-                     Unless("report", end.report,
-                            "Runtime error " + std::to_string(EACCES) +
-                                " at WriteApplicationFile.") +
+                     Unless(
+                         "report", end.report,
+                         "Runtime error " + std::to_string(EACCES) + " at WriteApplicationFile.") +
                      Unless("appendix", end.appendix, FileText(expected));
             }),
             "");

@@ -536,10 +536,10 @@ TEST_F(TextFileTest, AnInboxItsWritersMayNotListTakesFreeNamesAllTheSame) {
               if (access(dir.c_str(), X_OK) != 0) return "the test's directory is out of reach";
               if (access(drop.c_str(), R_OK) == 0) return "the drop box can be listed";
               int error = 0;
-              if (!UseInbox(drop, error)) return "the drop box was refused: " + std::to_string(error);
-              const int taken_over = TakeOverLeftFiles([](std::string_view, char*, std::size_t) {
-                return std::size_t{0};
-              });
+              if (!UseInbox(drop, error))
+                return "the drop box was refused: " + std::to_string(error);
+              const int taken_over = TakeOverLeftFiles(
+                  [](std::string_view, char*, std::size_t) { return std::size_t{0}; });
               std::string first, second;
               const int code_first = Save("a.app", {"second"}, &first);
               const int code_second = Save("b.app", {"new"}, &second);
