@@ -142,7 +142,9 @@ async function sigterm() {
     assert.ok(at >= 0, `applicant ${p.n}: no partial application holds what was typed`);
     assert.match(files[at], p.kind === 'distro' ? /^distro-partial(_\d{4})?\.app$/ : new RegExp(`^${p.abbr}-(art|coder)-partial\\.app$`));
   }
-  for (const p of people) assert.ok(p.applicant.closed, `applicant ${p.n}: the socket is still open`);
+  // The server is gone, but each client may hear its socket's close a moment later.
+  await until(() => people.every((p) => p.applicant.closed), 5000,
+    () => `sockets still open: ${people.filter((p) => !p.applicant.closed).map((p) => p.n)}`);
   return seconds;
 }
 
