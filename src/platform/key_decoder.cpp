@@ -231,11 +231,22 @@ void ReadRxvtTildeForm(KeyDecoder& d, char final, KeyQueue& keys) {
   PushTildeKey(keys, d.record.Param(0, 0), modifiers | EscapeAlt(d));
 }
 
+// Ctrl-Z where it suspends the program, and not pasted: noted for the backend.
+bool TakeSuspend(KeyDecoder& d, const KeyQueue& keys) {
+  if (!d.ctrl_z_suspends || keys.pasting) return false;
+  d.suspend = true;
+  return true;
+}
+
 void ReadKittyForm(KeyDecoder& d, char /*final*/, KeyQueue& keys) {
   const SequenceRecord& r = d.record;
   if (r.param_count < 1 || r.param_count > 3) return;
   if (r.param_count >= 2 && r.sub_count[1] >= 2 && r.params[1][1] == 3) return;  // a release
-  PushCodedKey(keys, r.Param(0, 0), XtermModifiers(r) | EscapeAlt(d));
+  const int code = r.Param(0, 0);
+  if ((code == 'z' || code == 'Z') && XtermModifiers(r) == kCtrl && !d.escape_prefix &&
+      TakeSuspend(d, keys))
+    return;
+  PushCodedKey(keys, code, XtermModifiers(r) | EscapeAlt(d));
 }
 
 void ReadBackTabForm(KeyDecoder& d, char /*final*/, KeyQueue& keys) {
@@ -539,6 +550,8 @@ void FeedByte(KeyDecoder& d, Byte b, KeyQueue& keys) {
       d.escape_prefix = false;
       if (b == 0x1B) {
         d.state = KeyDecoder::State::kEscape;
+      } else if (b == 0x1A && TakeSuspend(d, keys)) {
+        // Ctrl-Z
       } else if (b < 0x20 || b == 0x7F) {
         PushControl(keys, b);
       } else if (b < 0x80) {

@@ -58,6 +58,10 @@ struct KeyDecoder {
 
   // The terminal answered the kitty keyboard protocol's query: ESC [ P is its F1.
   bool keyboard_protocol = false;
+  // Ctrl-Z suspends the program (a shell with job control can bring it back): typed (26, or the
+  // kitty protocol's CSI 122;5u) it is no key but sets `suspend`, which the backend clears.
+  bool ctrl_z_suspends = false;
+  bool suspend = false;
 };
 
 // Feeds bytes that arrived at `now_ms`. An unfinished sequence whose wait ran out before them is

@@ -16,7 +16,9 @@ inline constexpr int kIdleTimeoutStatus = 124;
 // With `idle_timeout_seconds` above 0, no key for that long ends the session as a hang-up would,
 // with kIdleTimeoutStatus; and the wait for the terminal to take output ends at that time too:
 // a terminal that takes nothing until then (its reader stopped) ends the session as a hang-up.
-ConsoleBackend& StartTerminal(long idle_timeout_seconds = 0);
+// Started by a shell with job control and not for an inbox (`inbox`), Ctrl-Z suspends the
+// program as SIGTSTP does, and `fg` brings it back; elsewhere it is ignored.
+ConsoleBackend& StartTerminal(long idle_timeout_seconds = 0, bool inbox = false);
 
 // What the backend asks of the system: waiting for the terminal's bytes or a wake-up (a resize,
 // a continue, a termination signal), reading them, writing, the terminal's size and a monotonic

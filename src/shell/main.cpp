@@ -31,6 +31,6 @@ int main(int argc, char** argv) {
   }
   // What programs that died in the middle of a save left in the inbox gets its name now.
   if (!options.inbox.empty()) TakeOverLeftApplications();
-  ConsoleBackend& backend = StartTerminal(options.idle_timeout_seconds);
+  ConsoleBackend& backend = StartTerminal(options.idle_timeout_seconds, !options.inbox.empty());
   RunProgram(backend);
 }

@@ -16,17 +16,19 @@ namespace {
 constexpr long kMostIdleSeconds = 1000000;
 
 // What differs on Windows: a console window in place of a terminal, its close in place of a
-// hang-up, Ctrl-Break beside Ctrl-C, and no signals.
+// hang-up, Ctrl-Break beside Ctrl-C, and no signals (no Ctrl-Z that stops the program).
 #ifdef _WIN32
 #define QUINDLE_SCREEN "console window"
-#define QUINDLE_BREAK_KEY "  Ctrl-Break  as Ctrl-C\n"
+#define QUINDLE_SYSTEM_KEYS "  Ctrl-Break  as Ctrl-C\n"
 #define QUINDLE_NO_SCREEN "no console to run in"
 #define QUINDLE_ENDED_FROM_OUTSIDE                                  \
   "  129  the console window was closed (or the user logged off)\n" \
   "  255  Ctrl-C or Ctrl-Break\n"
 #else
 #define QUINDLE_SCREEN "terminal"
-#define QUINDLE_BREAK_KEY ""
+#define QUINDLE_SYSTEM_KEYS                                                     \
+  "  Ctrl-Z  stops the program where a shell with job control started it, as\n" \
+  "          SIGTSTP does (fg brings it back); not with --inbox\n"
 #define QUINDLE_NO_SCREEN "no terminal to run in"
 #define QUINDLE_ENDED_FROM_OUTSIDE                                                  \
   "  129  the terminal hung up; 130, 131, 143: ended by SIGINT, SIGQUIT, SIGTERM\n" \
@@ -64,7 +66,7 @@ constexpr std::string_view kUsage =
     "          dates and phone numbers no letters (other characters are dropped)\n"
     "  Ctrl-C  ends the program at once: a form runs to its last question, with no\n"
     "          way back to the menu before it (with --inbox, what was typed is kept)\n"
-    QUINDLE_BREAK_KEY
+    QUINDLE_SYSTEM_KEYS
     "\n"
     "exit status:\n"
     "  0    left from the menu\n"

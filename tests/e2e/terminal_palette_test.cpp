@@ -386,14 +386,23 @@ TEST(PaletteTerminal, ARuntimeErrorGivesEveryEntryBack) {
   ExpectGivenBack(s, true, "runtime error");
 }
 
-// SIGTSTP gives the palette back before the program stops; SIGCONT sets it again.
-TEST(PaletteTerminal, AStopGivesThePaletteBackAndAContinueSetsItAgain) {
+// SIGTSTP, or Ctrl-Z typed (the small shell has job control), gives the palette back before the
+// program stops, the picture left drawn in direct colour as on every way out; SIGCONT sets the
+// palette again.
+class PaletteStop : public testing::TestWithParam<bool> {};
+
+TEST_P(PaletteStop, GivesThePaletteBackAndAContinueSetsItAgain) {
+  const bool ctrl_z = GetParam();
   Session s(true);
   ExpectMenu(s, true);
-  s.Signal(SIGTSTP);
+  if (ctrl_z)
+    s.Type("\x1a");
+  else
+    s.Signal(SIGTSTP);
   ASSERT_TRUE(s.WaitUntil(&Session::stopped)) << "the program did not stop";
   s.PumpUntilQuiet(100);
   EXPECT_EQ(EntriesSet(s.Screen()), 0) << "palette entries left set while stopped";
+  EXPECT_EQ(CellsInIndexedColour(s.Screen()), 0) << "cells left in indexed colours while stopped";
   s.Signal(SIGCONT);
   ASSERT_TRUE(s.WaitUntil(&Session::continued));
   for (int i = 0; i < 200 && EntriesSet(s.Screen()) == 0; ++i) s.Pump(25);
@@ -406,6 +415,11 @@ TEST(PaletteTerminal, AStopGivesThePaletteBackAndAContinueSetsItAgain) {
   EXPECT_EQ(s.WaitForEnd(), 0);
   ExpectGivenBack(s, true, "after a stop");
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminal, PaletteStop, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& ctrl_z) {
+                           return ctrl_z.param ? "CtrlZ" : "SIGTSTP";
+                         });
 
 // rxvt-unicode's answer ends with a lone ESC, its device attributes right behind: neither is a
 // key, so with nothing typed the program is still on its menu, in palette mode, a second later

@@ -423,4 +423,36 @@ TEST(KeyDecoder, ABracketedPasteGivesMarkedCharactersOnly) {
   }
 }
 
+// Where Ctrl-Z suspends the program it is no key but noted for the backend, typed as 26 or in the
+// kitty protocol's form; pasted, or where it does not suspend, it stays what it was.
+TEST(KeyDecoder, CtrlZSuspendsWhereItMay) {
+  struct SuspendCase {
+    std::string bytes;
+    bool suspends;
+    std::vector<int> keys;
+    bool noted;
+  };
+  const std::vector<SuspendCase> cases = {
+      {"a\x1a"
+       "b",
+       true,
+       {'a', 'b'},
+       true},
+      {"\x1b[122;5u", true, {}, true},
+      {"\x1b[200~\x1a\x1b[201~", true, {}, false},  // pasted
+      {"\x1a", false, {26}, false},
+      {"\x1b[122;5u", false, {26}, false},
+      {"\x1b[122;7u", true, {}, false},  // Ctrl-Alt-Z: no DOS key
+  };
+  for (const SuspendCase& c : cases) {
+    KeyDecoder decoder;
+    decoder.ctrl_z_suspends = c.suspends;
+    KeyQueue keys;
+    DecodeBytes(decoder, reinterpret_cast<const Byte*>(c.bytes.data()), c.bytes.size(), 0, keys);
+    DecodeTime(decoder, 1000, keys);
+    EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys(c.keys)) << ShowBytes(c.bytes) << c.suspends;
+    EXPECT_EQ(decoder.suspend, c.noted) << ShowBytes(c.bytes) << c.suspends;
+  }
+}
+
 }  // namespace

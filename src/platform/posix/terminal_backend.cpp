@@ -95,13 +95,29 @@ void TakeTerminalBack() {
     Write("\x1b[>1u");
     SetKeyboardProtocolPushed(true);
   }
+  // A stop ended palette mode; the repaint sets the entries again.
+  if (terminal.palette_answer == PaletteAnswer::kAnswered)
+    StartPaletteMode(terminal.presenter.renderer);
   CheckSize(terminal.presenter, true);
+}
+
+// A stop, by Ctrl-Z or SIGTSTP: as on every way out, the picture left on the terminal is drawn
+// once more in direct colour, so giving the palette back leaves it as it is; the shell's notice
+// and prompt come on a fresh line below it. The terminal is given back, and `fg` repaints.
+void Suspend() {
+  ScreenPresenter& p = terminal.presenter;
+  if (InForeground() && !terminal.gone) {
+    if (!p.too_small && EndPaletteMode(p.renderer)) DrawSavedScreen(p);
+    EndLastLine(p, true);
+  }
+  StopForJobControl();
 }
 
 void HandleWake() {
   const WakeReasons reasons = TakeWakeReasons();
   // Asked to end, the program takes nothing back: after a stop the terminal may be the shell's.
   if (TerminationSignal() != 0) return EndSession(128 + TerminationSignal());
+  if (reasons.stop) Suspend();
   if (reasons.continued)
     TakeTerminalBack();
   else if (reasons.resized)
@@ -144,6 +160,10 @@ void TakeAnswers() {
 void Decode(const Byte* bytes, std::size_t count, KeyQueue& keys) {
   ReadTerminalBytes(terminal.answers, terminal.decoder, bytes, count, ClockMs(), keys);
   TakeAnswers();
+  if (terminal.decoder.suspend) {  // Ctrl-Z
+    terminal.decoder.suspend = false;
+    Suspend();
+  }
 }
 
 // Takes the keys typed before raw mode was on. They went through the settings found, which
@@ -333,7 +353,7 @@ ConsoleBackend& StartTerminalBackend(const TerminalIo& io, long idle_timeout_sec
   return backend;
 }
 
-ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
+ConsoleBackend& StartTerminal(long idle_timeout_seconds, bool inbox) {
   terminal.io = &kSystemIo;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     WriteAll(STDERR_FILENO, kNotATerminal);
@@ -352,5 +372,9 @@ ConsoleBackend& StartTerminal(long idle_timeout_seconds) {
   }
   TakeTypedAhead();
   StartOn(kSystemIo, idle_timeout_seconds, environment);
+  // Where a shell can bring the program back, Ctrl-Z stops it as SIGTSTP does; not in inbox mode,
+  // whose applicant has no shell to come back to.
+  terminal.decoder.ctrl_z_suspends = !inbox && StartedByJobControlShell();
+  TakeStopsInMainLoop();
   return backend;
 }

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "platform/palette_mode.h"
@@ -60,6 +62,12 @@ constexpr std::string_view kPopKeyboard = "\x1b[<u";
 constexpr char kWakeResize = 'w';
 constexpr char kWakeContinue = 'c';
 constexpr char kWakeTerminate = 't';
+constexpr char kWakeStop = 's';
+
+// Set once the main loop takes stops (it draws the picture once more in direct colour first);
+// `stop_pending` while one waits for it.
+volatile sig_atomic_t stops_by_main_loop = 0;
+volatile sig_atomic_t stop_pending = 0;
 
 void Wake(char reason) {
   if (wake_pipe[1] >= 0) {
@@ -98,25 +106,57 @@ void OnCrash(int signal_number) {
   errno = saved_errno;
 }
 
-void OnStop(int signal_number);
+void OnStop(int);
 
 void OnContinue(int) { Wake(kWakeContinue); }
 
 void OnResize(int) { Wake(kWakeResize); }
 
-// SIGTSTP: give the terminal back, stop, and on continuing let the main loop take it again.
-void OnStop(int signal_number) {
-  const int saved_errno = errno;
+// Gives the terminal back, stops with SIGTSTP's own action, and on continuing lets the main
+// loop take the terminal again. (In a process group with no shell to continue it the system
+// drops the stop, and the main loop takes the terminal back at once.)
+void StopNow() {
   RestoreTerminal();
-  SetHandler(signal_number, SIG_DFL, 0);
+  SetHandler(SIGTSTP, SIG_DFL, 0);
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, signal_number);
+  sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal_number);  // stops here until SIGCONT
-  SetHandler(signal_number, OnStop, SA_RESTART);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  SetHandler(SIGTSTP, OnStop, SA_RESTART);
+  stop_pending = 0;
   Wake(kWakeContinue);
+}
+
+// SIGTSTP: passed on to the main loop once it takes stops, else (and for a second one before it
+// has stopped) the stop at once.
+void OnStop(int) {
+  const int saved_errno = errno;
+  if (stops_by_main_loop && !stop_pending) {
+    stop_pending = 1;
+    Wake(kWakeStop);
+  } else {
+    StopNow();
+  }
   errno = saved_errno;
+}
+
+// The parent of process `pid` (Linux's /proc), or -1.
+pid_t ParentOf(pid_t pid) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char stat[512];
+  const ssize_t n = read(fd, stat, sizeof stat - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  stat[n] = '\0';
+  // "pid (name) state ppid ...": the name may hold spaces and parentheses, the last ')' ends it.
+  const char* after_name = std::strrchr(stat, ')');
+  int parent = -1;
+  if (after_name == nullptr || std::sscanf(after_name + 1, " %*c %d", &parent) != 1) return -1;
+  return parent;
 }
 
 }  // namespace
@@ -147,6 +187,27 @@ bool InForeground() {
   const pid_t foreground = tcgetpgrp(STDIN_FILENO);
   return foreground <= 0 || foreground == getpgrp();
 }
+
+bool StartedByJobControlShell() {
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  // In the group of the session's leader (sshd's or tmux's child, a shell without job control
+  // running it) no shell put the program in a job of its own.
+  if (group == session) return false;
+  // The group is not orphaned: a process of another group in the same session is above it (the
+  // shell, with make or a script between them in the program's own group).
+  pid_t pid = getppid();
+  for (int depth = 0; depth < 32 && pid > 1; ++depth, pid = ParentOf(pid)) {
+    const pid_t its_group = getpgid(pid);
+    if (its_group < 0 || getsid(pid) != session) return false;
+    if (its_group != group) return true;
+  }
+  return false;
+}
+
+void TakeStopsInMainLoop() { stops_by_main_loop = 1; }
+
+void StopForJobControl() { StopNow(); }
 
 bool FoundModesTurnEnterIntoLineFeed() {
   return modes_saved && (saved_modes.c_iflag & ICRNL) && !(saved_modes.c_iflag & IGNCR);
@@ -221,6 +282,7 @@ WakeReasons TakeWakeReasons() {
     for (ssize_t i = 0; i < n; ++i) {
       if (buffer[i] == kWakeResize) reasons.resized = true;
       if (buffer[i] == kWakeContinue) reasons.continued = true;
+      if (buffer[i] == kWakeStop) reasons.stop = true;
     }
   }
   return reasons;

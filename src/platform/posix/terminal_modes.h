@@ -17,6 +17,18 @@ void LeaveRawMode();
 // `kill %1`): the terminal is the shell's then, and touching it would stop the program again.
 // Safe in a signal handler.
 bool InForeground();
+// True when a shell with job control started the program, as a job that `fg` can bring back: its
+// process group is not the session leader's, and is not orphaned (a process of another group in
+// the same session is above it). Not so under sshd, in a terminal that runs the program itself,
+// or from a shell without job control.
+bool StartedByJobControlShell();
+// From now on a SIGTSTP only wakes the main loop (WakeReasons::stop), which draws the picture
+// once more in direct colour and then calls StopForJobControl; a second SIGTSTP before it has
+// stops at once.
+void TakeStopsInMainLoop();
+// Gives the terminal back and stops the program as SIGTSTP does; returns once it is continued
+// (the main loop is woken to take the terminal again).
+void StopForJobControl();
 // True when the settings found turn a carriage return into a line feed (ICRNL): an Enter typed
 // before raw mode was on is waiting as 10.
 bool FoundModesTurnEnterIntoLineFeed();
@@ -54,6 +66,7 @@ int WakeFd();
 struct WakeReasons {
   bool resized = false;
   bool continued = false;
+  bool stop = false;  // a SIGTSTP passed on
 };
 // Drains the pipe and says what happened.
 WakeReasons TakeWakeReasons();
