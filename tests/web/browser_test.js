@@ -23,7 +23,8 @@ const appFiles = path.resolve(__dirname, '..', 'e2e', 'app_files.sh');
 const work = temporaryDirectory('web-browser');
 const inbox = path.join(work, 'inbox');
 fs.mkdirSync(inbox);
-const tmux = ['-L', `quindle-web-${process.pid}`, '-f', '/dev/null'];
+// The socket in the test's own folder, which goes with it (tmux 3.3 leaves it on kill-server).
+const tmux = ['-S', path.join(work, 'tmux'), '-f', '/dev/null'];
 const cleanups = [];
 
 // What the terminal gives: the file's bytes as tests/e2e/app_files.sh spells them.
