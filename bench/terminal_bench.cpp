@@ -24,8 +24,6 @@
 
 namespace {
 
-bool IsBlank(Byte c) { return c == 0 || c == ' ' || c == 0xFF; }
-
 std::uint32_t CodeOf(ColourDepth depth, const Palette& palette, int text_colour) {
   const std::size_t reg = kTextColourRegister[static_cast<std::size_t>(text_colour)];
   return ColourCode(depth, palette[3 * reg], palette[3 * reg + 1], palette[3 * reg + 2]);

@@ -22,6 +22,11 @@ struct Cell {
 
 using TextMemory = std::array<Cell, kScreenCells>;
 
+// A character that shows nothing but its background: NUL, the space and 255 (a space in CP437).
+constexpr bool IsBlank(std::uint32_t character) {
+  return character == 0 || character == ' ' || character == 0xFF;
+}
+
 // 256 colour registers of three 6-bit components (red, green, blue): component i of register k
 // is byte 3k + i.
 using Palette = std::array<Byte, 768>;

@@ -10,9 +10,6 @@
 
 namespace {
 
-// Characters that show nothing but their background.
-bool IsBlank(std::uint32_t glyph) { return glyph == 0 || glyph == ' ' || glyph == 0xFF; }
-
 std::size_t AppendNumber(int n, char* out) {
   char digits[12];
   std::size_t count = 0;

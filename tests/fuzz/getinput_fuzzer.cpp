@@ -15,6 +15,7 @@
 #include "display/screen_image.h"
 #include "getinput/getinput.h"
 #include "memory_backend.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -37,19 +38,10 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-ScreenImage Background() {
-  ScreenImage image{80, 25, 4000, {}};
-  for (int i = 0; i < kScreenCells; ++i) {
-    image.cells[static_cast<std::size_t>(2 * i)] = static_cast<Byte>('a' + i % 26);
-    image.cells[static_cast<std::size_t>(2 * i + 1)] = 0x1F;
-  }
-  return image;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const ScreenImage background = Background();
+  static const ScreenImage background = LetterBackground('a');
   if (size < 7) return 0;
   const Byte input_class = data[0];
   const Byte fill = data[1];

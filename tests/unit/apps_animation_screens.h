@@ -83,8 +83,6 @@ inline int RedSpanOnRow19(const TextMemory& cells) {
   return first == 0 ? 0 : last - first + 1;
 }
 
-inline bool IsBlank(Byte c) { return c == ' ' || c == 0 || c == 255; }
-
 // Rows as they are seen: for each row its text, then the background of every cell, then the
 // foreground of every cell that is not blank ('.' for black, a blank where nothing shows).
 inline std::string Seen(const TextMemory& cells, int from_row, int to_row) {

@@ -13,6 +13,7 @@
 #include "display/console.h"
 #include "display/cp437.h"
 #include "memory_backend.h"
+#include "screen_text.h"
 #include "temporary_directory.h"
 
 namespace {
@@ -79,16 +80,6 @@ TEST(ApplicationFileName, ANameWindowsTakesForADeviceGetsAnUnderscoreInFront) {
   EXPECT_EQ(PartialApplicationFileName(kCoder).view(), "c_-coder-partial.app");
   Abbreviate(".x");
   EXPECT_EQ(PartialApplicationFileName(kArtist).view(), "_x-art-partial.app");
-}
-
-// The name as the file system shows it: UTF-8.
-std::string Utf8(std::string_view cp437_name) {
-  std::string out;
-  for (char ch : cp437_name) {
-    char buffer[4];
-    out.append(buffer, cp437::ToUtf8(static_cast<Byte>(ch), buffer));
-  }
-  return out;
 }
 
 TEST(ApplicationFileName, EachFileIsSavedUnderTheNameShown) {

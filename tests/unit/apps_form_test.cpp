@@ -17,6 +17,7 @@
 #include "display/console.h"
 #include "display/cp437.h"
 #include "memory_backend.h"
+#include "screen_text.h"
 #include "temporary_directory.h"
 
 namespace {
@@ -26,15 +27,6 @@ constexpr int kRight = 62;
 constexpr int kTop = 17;
 constexpr int kBottom = 23;
 constexpr std::int64_t kFieldGap = 1000;  // ms between the keys of one field and the next
-
-std::string Utf8(std::string_view cp437_text) {
-  std::string out;
-  for (char c : cp437_text) {
-    char buf[4];
-    out.append(buf, cp437::ToUtf8(static_cast<std::uint8_t>(c), buf));
-  }
-  return out;
-}
 
 // A file named in UTF-8, as the program names it on every system.
 std::filesystem::path Utf8Path(const std::string& name) {

@@ -13,6 +13,7 @@
 #include "getinput/class_sets.h"
 #include "getinput/getinput.h"
 #include "memory_backend.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -48,24 +49,8 @@ std::vector<int> Keys(const std::string& script) {
   return keys;
 }
 
-std::string Utf8(std::string_view cp437_text) {
-  std::string out;
-  for (char c : cp437_text) {
-    char buf[4];
-    out.append(buf, cp437::ToUtf8(static_cast<std::uint8_t>(c), buf));
-  }
-  return out;
-}
-
 // A screen full of letters in white on blue, so that any write outside the field shows.
-ScreenImage Background() {
-  ScreenImage image{80, 25, 4000, {}};
-  for (int i = 0; i < kScreenCells; ++i) {
-    image.cells[static_cast<std::size_t>(2 * i)] = static_cast<Byte>('A' + i % 26);
-    image.cells[static_cast<std::size_t>(2 * i + 1)] = 0x1F;
-  }
-  return image;
-}
+ScreenImage Background() { return LetterBackground('A'); }
 
 // The cells outside a field of `width` cells at `column` of `row` that differ from the
 // background.

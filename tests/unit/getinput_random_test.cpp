@@ -14,6 +14,7 @@
 #include "display/screen_image.h"
 #include "getinput/getinput.h"
 #include "memory_backend.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -115,14 +116,7 @@ struct Model {
   }
 };
 
-ScreenImage Background() {
-  ScreenImage image{80, 25, 4000, {}};
-  for (int i = 0; i < kScreenCells; ++i) {
-    image.cells[static_cast<std::size_t>(2 * i)] = static_cast<Byte>('a' + i % 26);
-    image.cells[static_cast<std::size_t>(2 * i + 1)] = 0x1F;
-  }
-  return image;
-}
+ScreenImage Background() { return LetterBackground('a'); }
 
 // Random keys, the editing keys and characters of every class much more often than the rest.
 int RandomKey(std::mt19937& random) {

@@ -16,18 +16,11 @@
 #include "display/console.h"
 #include "display/cp437.h"
 #include "memory_backend.h"
+#include "screen_text.h"
 #include "shell/main_menu.h"
 #include "shell/pictures.h"
 
 namespace {
-
-TextMemory Cells(const ScreenImage& image) {
-  TextMemory cells;
-  for (int i = 0; i < kScreenCells; ++i)
-    cells[static_cast<std::size_t>(i)] = {image.cells[static_cast<std::size_t>(2 * i)],
-                                          image.cells[static_cast<std::size_t>(2 * i + 1)]};
-  return cells;
-}
 
 // The attributes of columns `from` to `to` of a row as hex, two digits a cell.
 std::string Attributes(const TextMemory& cells, int row, int from, int to) {

@@ -12,19 +12,13 @@
 #include "display/console.h"
 #include "display/palette_fade.h"
 #include "memory_backend.h"
+#include "screen_text.h"
 #include "shell/main_menu.h"
 #include "shell/pictures.h"
 #include "shell/program.h"
 #include "temporary_directory.h"
 
 namespace {
-
-TextMemory Cells(const ScreenImage& image) {
-  TextMemory cells;
-  for (std::size_t i = 0; i < cells.size(); ++i)
-    cells[i] = Cell{image.cells[2 * i], image.cells[2 * i + 1]};
-  return cells;
-}
 
 // What a screen shows: a blank's foreground colour cannot be seen, so it is left out.
 TextMemory Visible(TextMemory cells) {
