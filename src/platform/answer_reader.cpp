@@ -6,7 +6,7 @@
 // The answers, as terminals send them (ESC ] and ESC P strings end with BEL, ESC \ or a lone ESC):
 //   DECRQSS   ESC P 1 $ r text  (0 $ r for a request the terminal does not know)
 //   kitty     ESC [ ? flags u
-//   OSC 4     ESC ] 4 ; 0 ; rgb:rrrr/gggg/bbbb  (two to four hex digits each)
+//   OSC 4     ESC ] 4 ; n ; rgb:rrrr/gggg/bbbb  (two to four hex digits each), n from 0 up
 //   DA1       ESC [ ? params c
 #include "platform/answer_reader.h"
 
@@ -87,13 +87,23 @@ Matched MatchReport(const Byte* b, int n, unsigned awaited, bool timed_out) {
 }
 
 // Which awaited answer the held bytes (an ESC first) are, or may become.
-Matched MatchHeld(const Byte* b, int n, unsigned awaited, bool timed_out) {
+Matched MatchHeld(const AnswerReader& r, bool timed_out) {
+  const Byte* b = r.held;
+  const int n = r.held_size;
+  const unsigned awaited = r.awaited;
   if (n == 1) return timed_out ? Matched{} : Matched{Match::kStart};
   if (b[1] == '[' &&
       (awaited & (AnswerReader::kKeyboardProtocol | AnswerReader::kDeviceAttributes)))
     return MatchReport(b, n, awaited, timed_out);
-  if (b[1] == ']' && (awaited & AnswerReader::kPaletteEntry))
-    return MatchString(b, n, "]4;0;rgb:", AnswerReader::kPaletteEntry, timed_out);
+  if (b[1] == ']' && (awaited & AnswerReader::kPaletteEntry)) {
+    // The next entry's answer: "]4;" and its number.
+    char introducer[] = "]4;15;rgb:";
+    std::size_t size = 3;
+    if (r.palette_told >= 10) introducer[size++] = '1';
+    introducer[size++] = static_cast<char>('0' + r.palette_told % 10);
+    for (char c : std::string_view(";rgb:")) introducer[size++] = c;
+    return MatchString(b, n, {introducer, size}, AnswerReader::kPaletteEntry, timed_out);
+  }
   if (b[1] == 'P' && (awaited & AnswerReader::kColourStatus))
     return MatchString(b, n, "P#$r", AnswerReader::kColourStatus, timed_out);
   return {};
@@ -129,9 +139,19 @@ void TakeAnswer(AnswerReader& r, KeyDecoder& decoder, const Matched& m) {
       r.keyboard_protocol = true;
       decoder.keyboard_protocol = true;
       break;
-    case AnswerReader::kPaletteEntry:
+    case AnswerReader::kPaletteEntry: {
       r.palette_entry = true;
+      const int entry = r.palette_told++;
+      const int length = m.text_to - m.text_from;
+      if (entry < 16 && length <= AnswerReader::kMaxColourText) {
+        r.palette_colour_length[entry] = length;
+        for (int i = 0; i < length; ++i)
+          r.palette_colour[entry][i] = static_cast<char>(r.held[m.text_from + i]);
+      }
+      // The next entry's answer is still to come.
+      if (r.palette_told < r.palette_asked) r.awaited |= AnswerReader::kPaletteEntry;
       break;
+    }
     case AnswerReader::kColourStatus: {
       // "P1$r" before the text; "P0$r" answers a request the terminal does not know.
       const int length = m.text_to - m.text_from;
@@ -149,7 +169,7 @@ void Feed(AnswerReader& r, Byte b, ToDecoder& out);
 
 // Matches the held bytes again after one was added, or after their wait ran out.
 void Settle(AnswerReader& r, ToDecoder& out, bool timed_out) {
-  const Matched m = MatchHeld(r.held, r.held_size, r.awaited, timed_out);
+  const Matched m = MatchHeld(r, timed_out);
   if (m.match == Match::kStart && r.held_size < AnswerReader::kMaxAnswer) return;
   int from = 1;  // no answer: the ESC goes on, the rest is read again
   if (m.match == Match::kWhole) {

@@ -24,7 +24,7 @@ struct AnswerReader {
   // The queries sent and not answered yet.
   static constexpr unsigned kColourStatus = 1;      // DECRQSS of the SGR in force: DCS 1 $ r ... ST
   static constexpr unsigned kKeyboardProtocol = 2;  // CSI ? u: CSI ? flags u
-  static constexpr unsigned kPaletteEntry = 4;      // OSC 4 ; 0 ; ?: OSC 4 ; 0 ; rgb:... ST
+  static constexpr unsigned kPaletteEntry = 4;      // OSC 4 ; n ; ?: OSC 4 ; n ; rgb:... ST
   static constexpr unsigned kDeviceAttributes = 8;  // CSI c, sent last: CSI ? ... c
   static constexpr unsigned kEveryQuery = 15;
   unsigned awaited = 0;
@@ -33,6 +33,14 @@ struct AnswerReader {
   bool keyboard_protocol = false;  // the kitty keyboard protocol is there
   bool device_attributes = false;  // the device attributes came
   bool palette_entry = false;      // the terminal told palette entry 0's colour
+  // The palette entries asked for, 0 and up (one, or all 16 where the terminal's own colours
+  // must be set back by hand), and the colours told so far, in that order: the text of each
+  // "rgb:" answer ("cdcd/0000/0000"), empty where it was too long to keep.
+  int palette_asked = 1;
+  int palette_told = 0;
+  static constexpr int kMaxColourText = 16;
+  char palette_colour[16][kMaxColourText] = {};
+  int palette_colour_length[16] = {};
   // A valid status answer's text, what follows "1$r" (e.g. "0;38:2::1:2:3m"). Set when it
   // arrived; the backend clears it once read.
   static constexpr int kMaxStatusText = 48;

@@ -33,6 +33,11 @@ Multiplexer InnermostMultiplexer(const TerminalEnvironment& e) {
 
 }  // namespace
 
+bool RightInRxvtUnicode(const TerminalEnvironment& e) {
+  return InnermostMultiplexer(e) == Multiplexer::kNone &&
+         (e.term.starts_with("rxvt-unicode") || e.colorterm == "rxvt-xpm");
+}
+
 ColourDepth ChooseColourDepth(const TerminalEnvironment& e) {
   if (e.term == "linux" || e.term.starts_with("linux-")) return ColourDepth::kLinuxPalette;
   // tmux turns 24-bit colours into what its own terminal shows, so the terminal outside it
@@ -44,9 +49,7 @@ ColourDepth ChooseColourDepth(const TerminalEnvironment& e) {
   // TERM names 256 colours. COLORTERM says nothing here, inherited from the terminal outside.
   if (multiplexer == Multiplexer::kScreen)
     return e.term.ends_with("256color") ? ColourDepth::k256 : ColourDepth::k16;
-  if (multiplexer == Multiplexer::kNone &&
-      (e.term.starts_with("rxvt-unicode") || e.colorterm == "rxvt-xpm"))
-    return ColourDepth::k256;
+  if (RightInRxvtUnicode(e)) return ColourDepth::k256;
   if (e.colorterm == "truecolor" || e.colorterm == "24bit") return ColourDepth::kTrueColour;
   if (e.term_program == "Apple_Terminal") return ColourDepth::k256;
   if (e.term.ends_with("-16color") || e.term.ends_with("-8color") || e.term == "vt100" ||

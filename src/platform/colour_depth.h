@@ -27,5 +27,10 @@ std::string_view ColourQuery(const TerminalEnvironment& environment);
 // Linux console's palette stays.
 ColourDepth DepthFromColourReply(std::string_view reply, ColourDepth chosen);
 
+// Whether the program runs right in rxvt-unicode (not in tmux or GNU screen inside it), which
+// has no OSC 104: palette entries set there can be given back only by setting the colours it told
+// before.
+bool RightInRxvtUnicode(const TerminalEnvironment& environment);
+
 // The environment of this process.
 TerminalEnvironment CurrentEnvironment();

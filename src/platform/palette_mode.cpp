@@ -4,7 +4,9 @@
 #include "platform/palette_mode.h"
 
 PaletteAnswer PaletteAnswerSoFar(const AnswerReader& answers) {
-  if (answers.palette_entry) return PaletteAnswer::kAnswered;
+  // Every entry asked for told first, so that each one set can be given back.
+  if (answers.palette_entry && answers.palette_told >= answers.palette_asked)
+    return PaletteAnswer::kAnswered;
   if (answers.device_attributes) return PaletteAnswer::kNone;
   return PaletteAnswer::kNotYet;
 }
@@ -24,16 +26,22 @@ bool EndPaletteMode(Renderer& renderer) {
   return true;
 }
 
-std::size_t AppendPaletteReset(std::uint16_t entries, char* out) {
+std::size_t AppendPaletteReset(std::uint16_t entries, char* out, const AnswerReader* told) {
   std::size_t size = 0;
   const auto text = [&](std::string_view t) {
     for (char c : t) out[size++] = c;
   };
+  const bool set_back = told && told->palette_asked == 16;
   for (int n = 0; n < 16; ++n) {
     if (!(entries & (1u << n))) continue;
-    text("\x1b]104;");
+    const int length = set_back && n < told->palette_told ? told->palette_colour_length[n] : 0;
+    text(length > 0 ? "\x1b]4;" : "\x1b]104;");
     if (n >= 10) out[size++] = '1';
     out[size++] = static_cast<char>('0' + n % 10);
+    if (length > 0) {
+      text(";rgb:");
+      text({told->palette_colour[n], static_cast<std::size_t>(length)});
+    }
     text("\x1b\\");
   }
   return size;

@@ -8,8 +8,7 @@
 # - after Escape (status 0) and after Ctrl-C (status 255), a row of the terminal's 16 colours
 #   printed by the shell is the same, pixel for pixel, as that row printed before the program ran:
 #   every palette entry the program set has been given back.
-# Every terminal is tried, the results are printed as a table, and any failure fails the test
-# (but for the known faults listed in KNOWN_PALETTE_FAULT, which are printed as such).
+# Every terminal is tried, the results are printed as a table, and any failure fails the test.
 # With X_TERMINALS_SHOTS=DIR the screenshots are copied to DIR for a look.
 set -uo pipefail
 
@@ -92,21 +91,6 @@ fail() {
   return 1
 }
 
-# A fault of the program known and not mended yet, by terminal: the palette's check is still
-# made and its failure printed, without failing the test; once it passes, the test fails until
-# the entry is taken out.
-declare -A KNOWN_PALETTE_FAULT=(
-  [urxvt]="rxvt-unicode (9.30) has no OSC 104, so the entries the program set keep the VGA's colours"
-)
-known_fault_seen=
-palette_fault() {
-  if [ -n "${KNOWN_PALETTE_FAULT[$terminal]:-}" ]; then
-    echo "  KNOWN FAULT: $*: ${KNOWN_PALETTE_FAULT[$terminal]}"
-    known_fault_seen=1
-  else
-    fail "$@"
-  fi
-}
 
 # Polls COMMAND every 50 ms for at most SECONDS; its status.
 poll() {
@@ -292,7 +276,7 @@ round() {
   # However the program ended, the palette must be the terminal's own again.
   colour_row "$WORK/row-$name.png" || return 2
   different=$(compare -metric AE "$WORK/row-before.png" "$WORK/row-$name.png" null: 2>&1)
-  [ "$different" = 0 ] || palette_fault "after $name the 16 colours differ by $different pixels"
+  [ "$different" = 0 ] || fail "after $name the 16 colours differ by $different pixels"
   return 0
 }
 
@@ -304,8 +288,6 @@ try_terminal() {
   local name=$1 start=$SECONDS shot
   shift
   failures=()
-  terminal=$name
-  known_fault_seen=
   echo "== $name"
   rm -f "$WORK/shell.pid" "$WORK"/*.png
   env -i PATH="$PATH" HOME="$WORK/home" DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 \
@@ -329,11 +311,7 @@ try_terminal() {
     done
   fi
   stop_terminal
-  [ ${#failures[@]} = 0 ] && [ -n "${KNOWN_PALETTE_FAULT[$name]:-}" ] && [ -z "$known_fault_seen" ] &&
-    fail "the palette is given back now: take $name out of KNOWN_PALETTE_FAULT"
-  if [ ${#failures[@]} = 0 ] && [ -n "$known_fault_seen" ]; then
-    results+=("$(printf '%-6s PASS %3d s  but for the known fault: %s' "$name" $((SECONDS - start)) "${KNOWN_PALETTE_FAULT[$name]}")")
-  elif [ ${#failures[@]} = 0 ]; then
+  if [ ${#failures[@]} = 0 ]; then
     results+=("$(printf '%-6s PASS %3d s' "$name" $((SECONDS - start)))")
   else
     local reasons
@@ -350,4 +328,4 @@ try_terminal urxvt urxvt +sb -geometry ${COLUMNS_}x$ROWS_+0+0 -fn "$CORE_FONT" -
 echo "== results"
 printf '%s\n' "${results[@]}"
 printf '%s\n' "${results[@]}" | grep -q ' FAIL ' && exit 1
-echo "PASS: the menu in the VGA's colours and the palette given back in xterm, st and urxvt, but for the known faults above"
+echo "PASS: the menu in the VGA's colours and the palette given back in xterm, st and urxvt"

@@ -53,6 +53,18 @@ TEST(ColourDepth, TruecolourUnlessTheEnvironmentSaysOtherwise) {
         << " screen=" << c.environment.in_screen;
 }
 
+// rxvt-unicode itself, which has no OSC 104, is asked for its whole palette; tmux or GNU screen
+// inside it give entries back themselves.
+TEST(ColourDepth, RxvtUnicodeIsKnownRightInIt) {
+  EXPECT_TRUE(RightInRxvtUnicode({"rxvt-unicode-256color", "rxvt-xpm", "", false, false}));
+  EXPECT_TRUE(RightInRxvtUnicode({"rxvt-unicode", "", "", false, false}));
+  EXPECT_TRUE(RightInRxvtUnicode({"xterm-256color", "rxvt-xpm", "", false, false}));
+  EXPECT_FALSE(RightInRxvtUnicode({"tmux-256color", "rxvt-xpm", "", true, false}));
+  EXPECT_FALSE(RightInRxvtUnicode({"screen", "rxvt-xpm", "", false, true}));
+  EXPECT_FALSE(RightInRxvtUnicode({"xterm-256color", "", "", false, false}));
+  EXPECT_FALSE(RightInRxvtUnicode({"st-256color", "", "", false, false}));
+}
+
 // Where the terminal may be asked how it keeps a 24-bit colour: not on the Linux console, which
 // would show the query's text, nor in GNU screen, which passes it on to the terminal outside.
 TEST(ColourDepth, TheColourQueryIsSentWhereItCannotShow) {

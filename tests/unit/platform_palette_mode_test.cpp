@@ -96,4 +96,69 @@ TEST(PaletteMode, TheResetListsTheEntriesSet) {
   }
 }
 
+// rxvt-unicode (9.30) has no OSC 104: asked for all 16 entries, as it answers them (16 bits a
+// component, BEL as asked, then its device attributes), its palette mode waits for the last, and
+// the way out sets each entry set back to the colour it told, one OSC 4 each.
+std::string RxvtUnicodeAnswers(int entries) {
+  static const char* const kColours[16] = {
+      "0000/0000/0000", "cdcd/0000/0000", "0000/cdcd/0000", "cdcd/cdcd/0000",
+      "0000/0000/cdcd", "cdcd/0000/cdcd", "0000/cdcd/cdcd", "fafa/ebeb/d7d7",
+      "4040/4040/4040", "ffff/0000/0000", "0000/ffff/0000", "ffff/ffff/0000",
+      "0000/0000/ffff", "ffff/0000/ffff", "0000/ffff/ffff", "ffff/ffff/ffff"};
+  std::string out;
+  for (int n = 0; n < entries; ++n)
+    out += "\x1b]4;" + std::to_string(n) + ";rgb:" + kColours[n] + "\a";
+  return out;
+}
+
+TEST(PaletteMode, RxvtUnicodesEntriesAreSetBackToTheColoursItTold) {
+  struct Case {
+    const char* what;
+    std::string replies;
+    PaletteAnswer answer;
+  };
+  for (const Case& c : {
+           Case{"all 16 and the device attributes", RxvtUnicodeAnswers(16) + "\x1b[?1;2c",
+                PaletteAnswer::kAnswered},
+           Case{"all 16 so far", RxvtUnicodeAnswers(16), PaletteAnswer::kAnswered},
+           Case{"15 so far", RxvtUnicodeAnswers(15), PaletteAnswer::kNotYet},
+           // Entries it could not be given back: the screen keeps direct colour.
+           Case{"15, then the device attributes", RxvtUnicodeAnswers(15) + "\x1b[?1;2c",
+                PaletteAnswer::kNone},
+       }) {
+    ReadResult read;
+    read.answers.awaited = AnswerReader::kEveryQuery;
+    read.answers.palette_asked = 16;
+    KeyDecoder decoder;
+    KeyQueue keys;
+    // A byte a read: every answer cut everywhere.
+    for (char b : c.replies)
+      ReadTerminalBytes(read.answers, decoder, reinterpret_cast<const Byte*>(&b), 1, 0, keys);
+    EXPECT_STREQ(Name(PaletteAnswerSoFar(read.answers)), Name(c.answer)) << c.what;
+    EXPECT_EQ(ShowKeys(TakeKeys(keys)), "{}") << c.what;
+  }
+
+  AnswerReader told;
+  told.awaited = AnswerReader::kEveryQuery;
+  told.palette_asked = 16;
+  const std::string replies = RxvtUnicodeAnswers(16) + "\x1b[?1;2c";
+  KeyDecoder decoder;
+  KeyQueue keys;
+  ReadTerminalBytes(told, decoder, reinterpret_cast<const Byte*>(replies.data()), replies.size(),
+                    0, keys);
+  EXPECT_EQ(told.awaited, 0u);
+  char out[kMaxPaletteResetSize];
+  EXPECT_EQ(ShowBytes({out, AppendPaletteReset((1u << 1) | (1u << 6) | (1u << 12), out, &told)}),
+            ShowBytes("\x1b]4;1;rgb:cdcd/0000/0000\x1b\\\x1b]4;6;rgb:0000/cdcd/cdcd\x1b\\"
+                      "\x1b]4;12;rgb:0000/0000/ffff\x1b\\"));
+  // Every entry set back fits.
+  EXPECT_LE(AppendPaletteReset(0xFFFF, out, &told), kMaxPaletteResetSize);
+
+  // Where only entry 0 was asked for (every other terminal), its colour told changes nothing:
+  // OSC 104 gives it back.
+  const ReadResult xterm = ReadAll("\x1b]4;0;rgb:0000/0000/0000\a\x1b[?64;1c");
+  EXPECT_EQ(ShowBytes({out, AppendPaletteReset(1u, out, &xterm.answers)}),
+            ShowBytes("\x1b]104;0\x1b\\"));
+}
+
 }  // namespace

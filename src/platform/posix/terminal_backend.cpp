@@ -85,7 +85,7 @@ bool TerminalSize(int& columns, int& rows) { return terminal.io->size(columns, r
 // The restore sequence gives back every palette entry set, on every way out.
 void GiveBackOnExit(std::uint16_t entries) {
   char reset[kMaxPaletteResetSize];
-  SetPaletteReset({reset, AppendPaletteReset(entries, reset)});
+  SetPaletteReset({reset, AppendPaletteReset(entries, reset, &terminal.answers)});
 }
 
 void TakeTerminalBack() {
@@ -336,6 +336,11 @@ void StartOn(const TerminalIo& io, long idle_timeout_seconds,
   if (terminal.presenter.renderer.depth != ColourDepth::kLinuxPalette) {
     Write(kPaletteQuery);
     awaited |= AnswerReader::kPaletteEntry;
+    // rxvt-unicode's entries can be given back only by setting the colours it tells now.
+    if (RightInRxvtUnicode(environment)) {
+      terminal.answers.palette_asked = 16;
+      Write(kRestOfPaletteQuery);
+    }
   }
   Write("\x1b[c");
   Write(ProgramModes());

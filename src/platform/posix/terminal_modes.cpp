@@ -217,7 +217,7 @@ void RestoreTerminal() {
   // A job in the background (stopped, then ended by `kill %1`) gave the terminal back when it
   // stopped; touching it now would only stop the process again (SIGTTOU) inside the handler.
   if (!InForeground()) return;
-  char restore[256];
+  char restore[640];
   static_assert(kRestore.size() + kPopKeyboard.size() + kMaxPaletteResetSize <= sizeof restore);
   std::size_t size = 0;
   const int in_use = palette_reset_in_use;
