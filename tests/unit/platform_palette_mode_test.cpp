@@ -144,8 +144,8 @@ TEST(PaletteMode, RxvtUnicodesEntriesAreSetBackToTheColoursItTold) {
   const std::string replies = RxvtUnicodeAnswers(16) + "\x1b[?1;2c";
   KeyDecoder decoder;
   KeyQueue keys;
-  ReadTerminalBytes(told, decoder, reinterpret_cast<const Byte*>(replies.data()), replies.size(),
-                    0, keys);
+  ReadTerminalBytes(told, decoder, reinterpret_cast<const Byte*>(replies.data()), replies.size(), 0,
+                    keys);
   EXPECT_EQ(told.awaited, 0u);
   char out[kMaxPaletteResetSize];
   EXPECT_EQ(ShowBytes({out, AppendPaletteReset((1u << 1) | (1u << 6) | (1u << 12), out, &told)}),
