@@ -107,9 +107,9 @@ start_program() {
 PROGRAM='$PROGRAM'
 WORK='$WORK'
 for _ in \$(seq 500); do [ -e "\$WORK/go" ] && break; sleep 0.02; done
+cd '${IN:-$WORK}' || exit
 ${PRELUDE:-}
 ${JOB_CONTROL:+set -m}
-cd '${IN:-$WORK}' || exit
 stty -a >"\$WORK/stty-before"
 $run
 while [ -n "${JOB_CONTROL:-}" ] && [ \$status = 148 ]; do

@@ -35,7 +35,7 @@ expect_settings_restored
 # A save that fails (a directory in the file's place): the report and the application's text,
 # and the wait.
 mkdir -p "$WORK/cwd/zz-art.app"
-PRELUDE="cd $WORK/cwd" start_program 80 25
+IN=$WORK/cwd start_program 80 25
 apply_as_artist "left here" zz
 expect_wait_then_status 21
 grep -qx "Runtime error 21 at WriteApplicationFile." "$WORK/stderr" || fail "no report on stderr"
