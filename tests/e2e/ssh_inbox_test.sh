@@ -4,10 +4,11 @@
 # - an applicant who asks for anything but the form (no terminal, a command, sftp, a forwarding)
 #   gets nothing, nor does su to the account; of what the client sends, only TERM and COLORTERM
 #   reach the program;
-# - twenty applicants at once in tmux windows, several with the same abbreviation and several
-#   distro applications, all sending their last answer at the same moment, leave twenty distinct
-#   complete files: each byte for byte its applicant's, under the name its screen showed, named
-#   as the inbox numbers them, mode 0640 in the readers' group, no temporary file left;
+# - twenty applicants at once in tmux windows (QUINDLE_SSH_APPLICANTS of them when set; the
+#   load test's hundred), several with the same abbreviation and several distro applications,
+#   all sending their last answer at the same moment, leave as many distinct complete files: each
+#   byte for byte its applicant's, under the name its screen showed, named as the inbox numbers
+#   them, mode 0640 in the readers' group, no temporary file left;
 # - clients gone mid-form (killed, or their terminal closed) leave what was answered as partial
 #   files, and no process of the account stays behind.
 set -euo pipefail
@@ -24,8 +25,9 @@ test_cleanup() {
   server_cleanup
 }
 trap test_cleanup EXIT
+applicant_count=${QUINDLE_SSH_APPLICANTS:-20}
 # Every wait below ends after its own time or by the deadline, whichever comes first.
-deadline=$((SECONDS + 90))
+deadline=$((SECONDS + 60 + 2 * applicant_count))
 end_in() { echo $((SECONDS + $1 < deadline ? SECONDS + $1 : deadline)); }
 
 start_server
@@ -62,22 +64,26 @@ for job in "${asked[@]}"; do wait "$job" || fail "an applicant got more than the
 
 # The applicants: number, kind, abbreviation; then how many answers the ones who leave early give
 # and how they go: "kill" kills the ssh client, "close" closes its terminal.
-applicants=(
-  "1 artist pg" "2 artist pg" "3 artist pg" "4 artist pg" "5 artist zx" "6 artist zx" "7 artist ab"
-  "8 coder pg" "9 coder pg" "10 coder pg" "11 coder ns" "12 coder ns" "13 coder zx"
-  "14 distro" "15 distro" "16 distro" "17 distro" "18 distro" "19 distro" "20 distro"
-)
-leavers=("21 artist kx 6 kill" "22 artist - 1 close" "23 distro - 2 kill")
+abbreviations=(pg pg zx ab ns)
+kinds=(distro artist coder)
+applicants=()
+for ((n = 1; n <= applicant_count; n++)); do
+  kind=${kinds[n % 3]}
+  [ "$kind" = distro ] && applicants+=("$n distro") || applicants+=("$n $kind ${abbreviations[n % 5]}")
+done
+leavers=("$((applicant_count + 1)) artist kx 6 kill" "$((applicant_count + 2)) artist - 1 close"
+  "$((applicant_count + 3)) distro - 2 kill")
 
-# Applicant N's answers, every one its own; a ~. after an Enter is text, as ssh -e none keeps it.
+# Applicant N's answers, every one its own (the two-digit fields aside); a ~. after an Enter is
+# text, as ssh -e none keeps it.
 answers() {
   local n=$1 kind=$2 abbr=$3 nn
   nn=$(printf %02d "$1")
   if [ "$kind" = distro ]; then
-    printf '%s\n' "bbs $nn" "~.sysop $nn" "real $nn" "$((30 + n))" "555-03$nn" "555-04$nn"
+    printf '%s\n' "bbs $nn" "~.sysop $nn" "real $nn" "$((10 + n % 90))" "555-03$nn" "555-04$nn"
   else
-    printf '%s\n' "handle $nn" "~.name $nn" "$((10 + n))" "01-02-$nn" "$abbr" "555-01$nn" \
-      "555-02$nn" "$n" "$((n + 1))" "ansi é $nn"
+    printf '%s\n' "handle $nn" "~.name $nn" "$((10 + n % 90))" "01-02-$((10 + n % 90))" "$abbr" \
+      "555-01$nn" "555-02$nn" "$n" "$((n + 1))" "ansi é $nn"
   fi
   printf '%s\n' "reason é $nn" "more $nn" "" "last $nn"
 }
@@ -186,9 +192,19 @@ exec tail -f /dev/null --pid=$$ -s 0.2
 EOF
 new_server qa 80 25
 t set -g default-size 80x25
+# They connect eight at a time, each eight once the last have logged in: the page lets at most
+# ten connections from one address log in at once.
+logged_in() { grep -c "Accepted none for $account " "$tmp/sshd/log" || true; }
+started=0
 for a in "${applicants[@]}" "${leavers[@]}"; do
   t new-window -d -t "qa:${a%% *}" \
     "env TERM=tmux-256color COLORTERM=truecolor LC_PAPER=C.UTF-8 bash $run/client.sh ${a%% *}"
+  ((++started % 8 == 0)) || continue
+  end=$(end_in 30)
+  until (($(logged_in) >= started)); do
+    ((SECONDS < end)) || fail "only $(logged_in) of $started applicants logged in"
+    sleep 0.1
+  done
 done
 
 # The ones who leave early, meanwhile: killed or closed once their answers are taken.
@@ -249,9 +265,13 @@ for a in "${applicants[@]}"; do
   ((count[$base] == 1)) || suffix=$(printf _%04d "${count[$base]}")
   expected_names+=("$base$suffix.app")
   mapfile -t mine < <(answers "$n" "$kind" "$abbr")
-  read -r sum _ < <(app_file "$kind" "${mine[@]}" | md5sum)
+  app_file "$kind" "${mine[@]}" >"$run/expected.$n"
+  read -r sum _ < <(md5sum <"$run/expected.$n")
   read -ra holders <<<"${holders_of[$sum]:-}"
   name=$(cat "$run/name.$n")
+  [ ${#holders[@]} != 0 ] || [ ! -f "$inbox/$name" ] ||
+    fail "applicant $n's application is in no file; $name, which its screen named, differs:" \
+      "$(diff <(iconv -f CP437 "$run/expected.$n") <(iconv -f CP437 "$inbox/$name"))"
   [ ${#holders[@]} = 1 ] ||
     fail "applicant $n's application is in ${#holders[@]} files (${holders[*]}); the inbox:" \
       "$(ls -A "$inbox")"

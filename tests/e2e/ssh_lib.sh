@@ -6,6 +6,8 @@
 #
 #   source ssh_lib.sh PROGRAM        # skips (77) unless root with sshd and ssh at hand
 #   start_server                     # sets $port, $account, $inbox, $readers; sshd listening
+#                                    # ($server_edits, when set: sed expressions the page's
+#                                    # drop-in goes through first, as a test's shorter times)
 #   ssh_options                      # array: the client's options for this server
 #   server_processes                 # the pids of the live processes the test started: its
 #                                    # sshd's descendants and those running its copy of the program
@@ -123,7 +125,9 @@ start_server() {
   mkdir -m 755 "$tmp/bin" "$tmp/home"
   mkdir -m 700 "$tmp/sshd"
   install -m 755 "$program" "$tmp/bin/quindle-apply"
-  page_block sshd_config | for_this_test >"$tmp/sshd/quindle-apply.conf"
+  local edits=(-e '') edit
+  for edit in ${server_edits[@]+"${server_edits[@]}"}; do edits+=(-e "$edit"); done
+  page_block sshd_config | for_this_test | sed "${edits[@]}" >"$tmp/sshd/quindle-apply.conf"
   page_block sh '#!/bin/sh' | for_this_test >"$tmp/bin/quindle-apply-shell"
   chmod 755 "$tmp/bin/quindle-apply-shell"
   local command
@@ -164,6 +168,10 @@ PidFile none
 EOF
     /usr/sbin/sshd -t -f "$tmp/sshd/sshd_config" 2>"$tmp/sshd/log" ||
       fail "sshd refuses the configuration: $(cat "$tmp/sshd/log")"
+    # The page's check: sshd's settings for the account have the page's ForceCommand.
+    /usr/sbin/sshd -T -f "$tmp/sshd/sshd_config" -C "user=$account,host=localhost,addr=127.0.0.1" |
+      grep -qixF "forcecommand $command" ||
+      fail "sshd -T does not show the page's ForceCommand for the account"
     # Under umask 077, as on a hardened host: the files must still be readable by the group.
     (umask 077 && exec /usr/sbin/sshd -D -e -f "$tmp/sshd/sshd_config" \
       </dev/null >"$tmp/sshd/log" 2>&1) &
