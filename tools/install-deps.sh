@@ -6,9 +6,10 @@
 # (a test runs the program in it), `fuzz` also clang and its libFuzzer runtime, `windows` what
 # the Windows build needs besides `run`'s (mingw-w64's compiler and GoogleTest's sources),
 # `windows-test` also wine and tmux to test it, `load` also lintian for the package's check,
-# Chromium for the browser tests, nginx, Caddy and openssl for the reverse proxies' test and what
+# Chromium for the browser tests, nginx, Caddy and openssl for the reverse proxies' test, what
 # the X terminals' test starts (Xvfb, xterm, st, rxvt-unicode, xdotool, ImageMagick, the
-# misc-fixed fonts), `web` Node.js and npm with the
+# misc-fixed fonts), and python3, nftables and iproute2 for the SSH load tests (silent
+# connections from chosen addresses, the page's firewall rule), `web` Node.js and npm with the
 # compiler tools node-pty builds with. `test`, `load` and `web` then install the web server's npm
 # packages, pinned by web/package-lock.json, into web/node_modules (`npm ci`). Only what is
 # needed, without the packages they merely recommend (those would bring systemd, dbus, X fonts
@@ -42,7 +43,8 @@ if [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ]; then
 fi
 # `load`: what the heavy tests start besides `test`'s: lintian, Chromium; an X server without a
 # screen, the X terminals, xdotool to type, xwininfo and ImageMagick to look, the 10x20 font;
-# the reverse proxies in front of the web server.
+# the reverse proxies in front of the web server; python3, nftables and iproute2 for the SSH
+# service's load tests.
 if [ "$mode" = load ]; then
   have lintian || need+=(lintian)
   have chromium || need+=(chromium)
@@ -57,6 +59,9 @@ if [ "$mode" = load ]; then
   [ -x /usr/sbin/nginx ] || need+=(nginx)
   have caddy || need+=(caddy)
   have openssl || need+=(openssl)
+  have python3 || need+=(python3)
+  have nft || need+=(nftables)
+  have ip || need+=(iproute2)
 fi
 if [ "$mode" = fuzz ]; then
   have clang++ || need+=(clang)

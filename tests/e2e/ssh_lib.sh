@@ -7,7 +7,8 @@
 #   source ssh_lib.sh PROGRAM        # skips (77) unless root with sshd and ssh at hand
 #   start_server                     # sets $port, $account, $inbox, $readers; sshd listening
 #                                    # ($server_edits, when set: sed expressions the page's
-#                                    # drop-in goes through first, as a test's shorter times)
+#                                    # drop-in and login shell go through first, as a test's
+#                                    # shorter times)
 #   ssh_options                      # array: the client's options for this server
 #   server_processes                 # the pids of the live processes the test started: its
 #                                    # sshd's descendants and those running its copy of the program
@@ -128,7 +129,7 @@ start_server() {
   local edits=(-e '') edit
   for edit in ${server_edits[@]+"${server_edits[@]}"}; do edits+=(-e "$edit"); done
   page_block sshd_config | for_this_test | sed "${edits[@]}" >"$tmp/sshd/quindle-apply.conf"
-  page_block sh '#!/bin/sh' | for_this_test >"$tmp/bin/quindle-apply-shell"
+  page_block sh '#!/bin/sh' | for_this_test | sed "${edits[@]}" >"$tmp/bin/quindle-apply-shell"
   chmod 755 "$tmp/bin/quindle-apply-shell"
   local command
   command=$(sed -n 's/^[[:space:]]*ForceCommand //p' "$tmp/sshd/quindle-apply.conf")
