@@ -46,7 +46,8 @@ load-test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -L load --no-tests=ignore
 
 # The terminal output, palette mode's savings, then the peak memory of a whole run of the release binary (and, to compare,
-# of this build's); then the web server's: a whole session's bytes over its socket, its memory with 50 sessions.
+# of this build's); then the web server's: a whole session's bytes over its socket, its memory with 50 sessions;
+# then an SSH session's memory with 100 open (as root).
 bench: build release-build
 	@cmake --build $(BUILD) --target terminal_bench palette_bench
 	@./$(BUILD)/terminal_bench ./$(BUILD)/quindle-apply
@@ -55,6 +56,7 @@ bench: build release-build
 	@bash bench/release_memory.sh $(RELEASE)/quindle-apply $(RELEASE)/max_rss
 	@bash bench/release_memory.sh $(BUILD)/quindle-apply $(RELEASE)/max_rss 3
 	@node bench/web_bench.js $(RELEASE)/quindle-apply
+	@bash bench/ssh_memory.sh $(RELEASE)/quindle-apply || [ $$? = 77 ]
 
 # docs/screenshots/: the README's pictures, rendered from the program's own screens.
 screenshots: build

@@ -170,9 +170,11 @@ EOF
     /usr/sbin/sshd -t -f "$tmp/sshd/sshd_config" 2>"$tmp/sshd/log" ||
       fail "sshd refuses the configuration: $(cat "$tmp/sshd/log")"
     # The page's check: sshd's settings for the account have the page's ForceCommand.
-    /usr/sbin/sshd -T -f "$tmp/sshd/sshd_config" -C "user=$account,host=localhost,addr=127.0.0.1" |
-      grep -qixF "forcecommand $command" ||
-      fail "sshd -T does not show the page's ForceCommand for the account"
+    local shown
+    shown=$(/usr/sbin/sshd -T -f "$tmp/sshd/sshd_config" \
+      -C "user=$account,host=localhost,addr=127.0.0.1" | grep -i '^forcecommand ' || true)
+    [ "$shown" = "forcecommand $command" ] ||
+      fail "sshd -T shows '$shown' for the account, not the page's ForceCommand $command"
     # Under umask 077, as on a hardened host: the files must still be readable by the group.
     (umask 077 && exec /usr/sbin/sshd -D -e -f "$tmp/sshd/sshd_config" \
       </dev/null >"$tmp/sshd/log" 2>&1) &

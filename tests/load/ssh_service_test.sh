@@ -28,17 +28,17 @@ server_edits=(
   "s/ClientAliveInterval .*/ClientAliveInterval $alive_interval/"
   "s/ClientAliveCountMax .*/ClientAliveCountMax $alive_count/"
 )
+source "$here/../e2e/e2e_lib.sh" "$1"
 source "$here/../e2e/ssh_lib.sh" "$1"
 source "$here/../e2e/app_files.sh"
 command -v python3 >/dev/null || skip "no python3, for the silent connections"
-sock=quindle-ssh-service-$$
 flooder=
 client=
 test_cleanup() {
   set +e
   [ -n "$flooder" ] && kill "$flooder" 2>/dev/null && wait "$flooder" 2>/dev/null
   [ -n "$client" ] && kill -CONT "$client" 2>/dev/null # the client this test stopped
-  tmux -L "$sock" kill-server 2>/dev/null
+  e2e_cleanup
   server_cleanup
 }
 trap test_cleanup EXIT
@@ -52,10 +52,9 @@ grep -qx "	UnusedConnectionTimeout $unused" "$tmp/sshd/quindle-apply.conf" &&
 run=$tmp/run
 mkdir -m 700 "$run"
 
-t() { tmux -L "$sock" "$@"; }
 screen_of() { t capture-pane -p -t "qa:$1"; }
-t -f /dev/null new-session -d -s qa -x 80 -y 25 -n spare
-t set -g default-size 80x25 \; set -g escape-time 0
+new_server qa 80 25
+t set -g default-size 80x25
 
 # wait_screen ID TEXT [SECONDS]: until window ID shows TEXT; otherwise prints why, fails.
 wait_screen() {
@@ -88,7 +87,7 @@ connect() {
   cat >"$run/client.$1.sh" <<EOF
 ssh -e none -tt -b $2 ${ssh_options[*]@Q} $account@127.0.0.1
 echo \$? >"$run/rc.$1.part" && mv "$run/rc.$1.part" "$run/rc.$1"
-exec sleep 600
+exec tail -f /dev/null --pid=$$ -s 0.2
 EOF
   t new-window -d -n "$1" "env TERM=tmux-256color COLORTERM=truecolor bash $run/client.$1.sh"
 }
@@ -312,7 +311,8 @@ for caller in "" "trap '' XFSZ"; do
   rm -f "$run/rc.xfsz"
   limited="ulimit -f 0; exec su $account"
   [ -z "$caller" ] || limited="$caller; $limited"
-  printf '%s\n' "($limited)" "echo \$? >$run/rc.xfsz" "exec sleep 600" >"$run/xfsz.sh"
+  printf '%s\n' "($limited)" "echo \$? >$run/rc.xfsz" "exec tail -f /dev/null --pid=$$ -s 0.2" \
+    >"$run/xfsz.sh"
   t new-window -d -n xfsz "env TERM=tmux-256color bash $run/xfsz.sh"
   fill_in xfsz 77 || fail "the form did not run under su"
   end=$(end_in 10)
@@ -330,7 +330,7 @@ done
 echo "ok: past a file size limit the save fails with 27, the text shown, nothing left"
 
 # Nothing of the test's sessions runs any more once the clients are gone (their terminals closed).
-t kill-server
+stop_server
 end=$(end_in 15)
 while [ -n "$(server_processes | grep -v "^$sshd_pid$")" ]; do
   ((SECONDS < end)) || fail "processes left behind: $(server_processes)"
