@@ -2,7 +2,8 @@
 // bytes exactly as written (lines ended by 13, 10, never a carriage return added), a file of the
 // same name replaced whole and a UTF-8 name kept as it is; until the close the name shows the
 // earlier file; an inbox never replaces an entry and takes the next free name; every failure
-// ending through the runtime error with the number Linux gives for it, nothing left behind.
+// ending through the runtime error with the number Linux gives for it, nothing left behind; what
+// a program that died mid-save left taken over by the next start.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -195,6 +196,39 @@ TEST_F(WindowsTextFileTest, AnInboxThatCannotBeUsedIsRefusedWithTheReason) {
   int error = 0;
   EXPECT_TRUE(UseInbox(dir.string(), error)) << "a full path: " << error;
   EXPECT_EQ(Entries(dir), std::vector<std::string>{"file"}) << "the check left something behind";
+}
+
+// What a program that died mid-save left in an inbox: the next start names a file of a process
+// that is gone as the namer says, removes an empty one, and leaves one of a running process.
+TEST_F(WindowsTextFileTest, TheNextStartTakesOverWhatADeadSaveLeft) {
+  // A process that has ended: its number is free (Windows reuses numbers only later).
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  wchar_t command[] = L"cmd.exe /c exit";
+  // Started elsewhere, so that the directory is no process's current one when it is removed.
+  ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                             old_dir.c_str(), &startup, &process));
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  const std::string dead = std::to_string(process.dwProcessId);
+  const std::string alive = std::to_string(GetCurrentProcessId());
+  std::ofstream(".quindle-apply-" + dead + "-1.tmp", std::ios::binary) << "whole";
+  std::ofstream(".quindle-apply-" + dead + "-2.tmp", std::ios::binary) << "";
+  std::ofstream(".quindle-apply-" + alive + "-1.tmp", std::ios::binary) << "whole";
+  std::ofstream("a.app", std::ios::binary) << "an earlier application";
+  int error = 0;
+  ASSERT_TRUE(UseInbox(".", error)) << error;
+  const int taken = TakeOverLeftFiles([](std::string_view text, char* name, std::size_t) {
+    const std::string_view to = text == "whole" ? "a.app" : "";
+    to.copy(name, to.size());
+    return to.size();
+  });
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{".quindle-apply-" + alive + "-1.tmp", "a.app",
+                                                    "a_0002.app"}));
+  EXPECT_EQ(Read("a_0002.app"), "whole");
 }
 
 }  // namespace
