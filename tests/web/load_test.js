@@ -6,10 +6,12 @@
 //   refused, neither starting a program;
 // - a client that stops reading from a program that writes without end: the server's memory
 //   stays bounded while it waits, and the client, answering no ping, is dropped after 30 s;
+// - a client that sends keys faster than its program reads them: the server stops reading it;
 // - SIGTERM with 10 sessions mid-form: 10 partial applications, no process left, status 0.
 //
 //   node load_test.js PROGRAM
 const assert = require('node:assert/strict');
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { Applicant, startServer, temporaryDirectory, until, sleep, childrenOf, memoryKiB } = require('./lib');
@@ -72,17 +74,21 @@ async function fifty() {
   return seconds;
 }
 
-// A program that writes without end (its arguments, the inbox's, are not read).
+// A program that writes without end (its arguments, the inbox's, are not read), bytes that do not
+// compress, so that what waits is what was written.
 function floodProgram() {
   const file = path.join(work, 'writes-without-end');
-  fs.writeFileSync(file, '#!/bin/sh\nexec yes "a program that writes without end, to a browser that reads none of it"\n', { mode: 0o755 });
+  fs.writeFileSync(file, '#!/bin/sh\nexec cat /dev/urandom\n', { mode: 0o755 });
   return file;
 }
 
 async function stopsReading() {
   const server = await startServer(['--inbox', inboxAt('flood'), '--program', floodProgram()]);
   servers.push(server);
-  const reader = await new Applicant(server).connect();
+  const reader = new Applicant(server);
+  // Random bytes are no screen to draw.
+  reader.term.write = () => {};
+  await reader.connect();
   // A client that reads along for a moment, then stops reading at all, pings too.
   await until(() => reader.bytesIn > 1024 * 1024, 10000, 'nothing came');
   reader.ws._socket.pause();
@@ -94,9 +100,13 @@ async function stopsReading() {
     await sleep(250);
     peak = Math.max(peak, memoryKiB(server.child.pid));
   }
+  // Its program waits on its terminal: in two seconds it takes hardly any CPU time (it would
+  // take all of them writing).
   const [pid] = childrenOf(server.child.pid);
-  const state = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1][0];
-  assert.equal(state, 'S', 'the program does not wait on its terminal');
+  const cpu = () => fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ').slice(11, 13).map(Number).reduce((a, b) => a + b);
+  const before = cpu();
+  await sleep(2000);
+  assert.ok(cpu() - before < 20, `the program ran ${cpu() - before} ticks in 2 s, not waiting on its terminal`);
   assert.ok(peak - base < 16 * 1024, `the server grew from ${base} to ${peak} KiB while the client read nothing`);
   await until(() => /session ended, status 129/.test(server.log), 45000, 'the client that answers no ping was not dropped');
   const after = (Date.now() - pausedAt) / 1000;
@@ -104,6 +114,30 @@ async function stopsReading() {
   reader.ws.terminate();
   assert.equal((await server.stop()).code, 0);
   return { base, peak, after };
+}
+
+// A client that sends keys far faster than its program reads them (one that has its terminal in
+// raw mode and reads nothing): the server stops reading the client instead of keeping the keys.
+async function typesAhead() {
+  const file = path.join(work, 'reads-nothing');
+  fs.writeFileSync(file, '#!/bin/sh\nstty raw -echo\nexec sleep 600\n', { mode: 0o755 });
+  const server = await startServer(['--inbox', inboxAt('typed'), '--program', file]);
+  servers.push(server);
+  const typist = await new Applicant(server).connect();
+  await sleep(500);
+  const base = memoryKiB(server.child.pid);
+  // Keys that do not compress, so that what waits is what was typed.
+  for (let i = 0; i < 400; i++) {
+    typist.ws.send(crypto.randomBytes(45000).toString('base64'));
+    if (i % 50 === 0) await sleep(50);
+  }
+  await sleep(2000);
+  const grown = memoryKiB(server.child.pid) - base;
+  assert.ok(typist.ws.bufferedAmount > 8 * 1024 * 1024, `the server took ${24000 - typist.ws.bufferedAmount / 1000} KB of keys`);
+  assert.ok(grown < 16 * 1024, `the server grew by ${grown} KiB with 24 MB of keys sent`);
+  typist.ws.terminate();
+  assert.equal((await server.stop()).code, 0);
+  return grown;
 }
 
 async function sigterm() {
@@ -151,9 +185,11 @@ async function sigterm() {
 (async () => {
   const seconds = await fifty();
   const { base, peak, after } = await stopsReading();
+  const grown = await typesAhead();
   const stopSeconds = await sigterm();
   console.log(`PASS: 50 applications in ${seconds.toFixed(1)} s; a client reading nothing: the server at ${base} KiB, ` +
-    `at most ${peak} KiB, dropped after about ${Math.round(after)} s; SIGTERM with 10 sessions: ended in ${stopSeconds.toFixed(1)} s`);
+    `at most ${peak} KiB, dropped after about ${Math.round(after)} s; 24 MB of keys the program does not read: the ` +
+    `server ${grown} KiB larger; SIGTERM with 10 sessions: ended in ${stopSeconds.toFixed(1)} s`);
 })().catch((error) => {
   console.log(`FAIL: ${error.stack || error}`);
   for (const server of servers) console.log(server.log.split('\n').slice(-30).join('\n'));

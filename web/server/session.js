@@ -10,6 +10,10 @@ const WebSocket = require('ws');
 // waits on its writes and a browser that stops reading holds the server to about this much.
 const HIGH_WATER = 1024 * 1024;
 const LOW_WATER = 256 * 1024;
+// While more than this of the browser's keys waits for the program to read it, the browser's
+// socket is not read either, so keys sent faster than the program takes them cannot make the
+// server grow.
+const INPUT_HIGH_WATER = 256 * 1024;
 // A program that has not ended this long after its hang-up is killed.
 const HANG_UP_GRACE_MS = 10000;
 // After the program's end its last output is read until the terminal's end of file; this long
@@ -87,6 +91,21 @@ class Session {
     if (this.hungUp || this.ended) return;
     this.bytesIn += data.length;
     this.term.write(Buffer.isBuffer(data) ? data : Buffer.concat(data));
+    if (this.ws.isPaused || this.pendingInput() <= INPUT_HIGH_WATER) return;
+    this.ws.pause();
+    const check = () => {
+      if (this.hungUp || this.ended) return;
+      if (this.pendingInput() > INPUT_HIGH_WATER / 4) this.inputTimer = setTimeout(check, 20);
+      else this.ws.resume();
+    };
+    this.inputTimer = setTimeout(check, 20);
+  }
+
+  // The keys written but not yet taken by the terminal: node-pty queues them and writes them as
+  // the terminal takes them.
+  pendingInput() {
+    const queue = this.term._writeStream && this.term._writeStream._writeQueue;
+    return Array.isArray(queue) ? queue.reduce((sum, task) => sum + task.buffer.length - task.offset, 0) : 0;
   }
 
   // The browser gone (tab closed, network dropped, a message too large) or the server stopping:
@@ -103,6 +122,7 @@ class Session {
   exited(status) {
     this.ended = true;
     clearTimeout(this.killTimer);
+    clearTimeout(this.inputTimer);
     if (this.ws.readyState === WebSocket.OPEN) this.ws.close(1000, 'the session has ended');
     this.onEnd(status);
   }
