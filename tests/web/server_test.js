@@ -102,6 +102,23 @@ async function httpSide(server) {
   securityHeaders(post, 'POST /');
   const plain = await request(server, 'GET', '/tty');
   assert.equal(plain.status, 426, 'GET /tty without an upgrade');
+  // An upgrade that is no WebSocket handshake, and bytes that are no HTTP: 400, headers and all.
+  for (const [what, bytes] of [
+    ['a handshake without its key', `GET /tty HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\nOrigin: ${server.origin}\r\n` +
+      'Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n\r\n'],
+    ['no HTTP', 'HELLO\x00\r\n\r\n'],
+  ]) {
+    const answer = await new Promise((resolve) => {
+      let text = '';
+      net.connect(server.port, '127.0.0.1', function send() {
+        this.write(bytes);
+      }).on('data', (d) => (text += d)).on('close', () => resolve(text)).on('error', () => resolve(text));
+    });
+    assert.match(answer, /^HTTP\/1\.1 400 /, `${what}: ${answer}`);
+    const headers = Object.fromEntries(answer.split('\r\n\r\n')[0].split('\r\n').slice(1)
+      .map((line) => [line.slice(0, line.indexOf(':')).toLowerCase(), line.slice(line.indexOf(':') + 2)]));
+    securityHeaders({ headers }, what);
+  }
 }
 
 // A WebSocket that must be refused with STATUS before any program starts.

@@ -80,7 +80,8 @@ function serveAsset(assets, req, res) {
   res.end(req.method === 'HEAD' ? undefined : body);
 }
 
-// A refusal written on the raw socket of an upgrade request, before any WebSocket exists.
+// A refusal written on the raw socket of an upgrade request, before any WebSocket exists, or of
+// a request that is not HTTP.
 function refuseUpgrade(socket, status, text) {
   const body = `${text}\n`;
   const lines = [`HTTP/1.1 ${status} ${STATUS_CODES[status]}`, 'Connection: close', 'Content-Type: text/plain; charset=utf-8',

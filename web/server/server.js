@@ -63,7 +63,15 @@ function startServer(settings, log) {
     for (const [name, value] of Object.entries(SECURITY_HEADERS)) headers.push(`${name}: ${value}`);
   });
 
+  // A handshake that is not a WebSocket's, and a request that is not HTTP, are refused with the
+  // headers every response carries.
+  wss.on('wsClientError', (error, socket) => refuseUpgrade(socket, 400, 'not a WebSocket handshake'));
+
   const server = http.createServer((req, res) => serveAsset(assets, req, res));
+  server.on('clientError', (error, socket) => {
+    if (socket.writable && !socket.bytesWritten) refuseUpgrade(socket, 400, 'not an HTTP request');
+    else socket.destroy();
+  });
   server.on('upgrade', (req, socket, head) => {
     socket.on('error', () => socket.destroy());
     if ((req.url || '').split('?')[0] !== '/tty') return refuseUpgrade(socket, 404, 'not found');
