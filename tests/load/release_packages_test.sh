@@ -42,7 +42,10 @@ stamps=$( (tar -tvzf "$one/$archive" --full-time --utc && dpkg-deb --fsys-tarfil
 [ "$stamps" = "$(date -u -d "@$epoch" '+%F %T')" ] ||
   fail "the time stamps are $stamps, not the last commit's $(date -u -d "@$epoch" '+%F %T')"
 
-out=$(lintian -I --pedantic --fail-on error,warning,info,pedantic "$one/$deb" 2>"$work/lintian.err") ||
+# lintian leaves its ELF index (mldbm-elf-*) in TMPDIR: here, in the test's own directory.
+mkdir "$work/lintian-tmp"
+out=$(TMPDIR=$work/lintian-tmp lintian -I --pedantic --fail-on error,warning,info,pedantic \
+  "$one/$deb" 2>"$work/lintian.err") ||
   fail "lintian: $out $(cat "$work/lintian.err")"
 [ -z "$out" ] || fail "lintian: $out"
 
