@@ -4,7 +4,7 @@
 // refused to a missing or foreign Origin and over the limits, with no program started; one
 // session's program started as the SSH deployment starts it, the exit picture and the end after
 // Escape; a message over 64 KiB ending a session mid-form as a hang-up does, the answers kept;
-// the idle timeout passed on.
+// the idle timeout passed on; the last bytes of a program that ends while its browser is behind.
 //
 //   node server_test.js PROGRAM
 const assert = require('node:assert/strict');
@@ -13,7 +13,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const net = require('node:net');
 const path = require('node:path');
-const { Applicant, SERVER, KEYS, until, sleep, temporaryDirectory, startServer, childrenOf } = require('./lib');
+const { Applicant, SERVER, WEB, WebSocket, KEYS, until, sleep, temporaryDirectory, startServer, childrenOf } = require('./lib');
 
 const program = path.resolve(process.argv[2]);
 const work = temporaryDirectory('web-server');
@@ -204,6 +204,34 @@ async function session(server) {
   fs.rmSync(path.join(inbox, '-art-partial.app'));
 }
 
+// A program that ends at once after its last bytes, while the browser is far behind (so the
+// terminal is not being read): the last bytes still go to the browser, before the end. The
+// session is given a socket that always has more than the high-water mark waiting.
+async function lastBytesWhilePaused() {
+  const { Session, HIGH_WATER } = require(path.join(WEB, 'server', 'session.js'));
+  const { EventEmitter } = require('node:events');
+  const ws = Object.assign(new EventEmitter(), {
+    readyState: WebSocket.OPEN,
+    OPEN: WebSocket.OPEN,
+    bufferedAmount: 2 * HIGH_WATER,
+    sent: [],
+    send(chunk, options, done) {
+      this.sent.push(chunk);
+      setImmediate(done);
+    },
+    close(code, reason) {
+      this.closed = { code, reason };
+      this.readyState = WebSocket.CLOSED;
+    },
+  });
+  const file = path.join(work, 'ends-at-once');
+  fs.writeFileSync(file, "#!/bin/sh\nprintf 'the first line\\n'\nsleep 0.5\nprintf 'the last line\\n'\n", { mode: 0o755 });
+  const status = await new Promise((resolve) => new Session(ws, { program: file, inbox, idleTimeout: 900 }, resolve));
+  assert.equal(status, 0);
+  assert.deepEqual(ws.closed, { code: 1000, reason: 'the session has ended' });
+  assert.equal(Buffer.concat(ws.sent).toString(), 'the first line\r\nthe last line\r\n', 'the last bytes were lost');
+}
+
 // The idle timeout is the program's own, passed on: it ends the session, and the page is told.
 async function idle() {
   const server = await startServer(['--inbox', inbox, '--program', program, '--idle-timeout', '1']);
@@ -224,6 +252,7 @@ async function idle() {
   await session(server);
   await proxied();
   await idle();
+  await lastBytesWhilePaused();
   assert.equal((await server.stop()).code, 0, 'the server stopped with status 0');
   assert.deepEqual(fs.readdirSync(inbox), [], 'the inbox');
   console.log('PASS');
