@@ -247,12 +247,17 @@ async function idle() {
   commandLine();
   const server = await startServer(['--inbox', inbox, '--program', program, '--max-per-address', '2']);
   servers.push(server);
-  await httpSide(server);
-  await limits(server);
-  await session(server);
-  await proxied();
-  await idle();
-  await lastBytesWhilePaused();
+  // The parts on servers of their own at the same time as those on this one.
+  await Promise.all([
+    (async () => {
+      await httpSide(server);
+      await limits(server);
+      await session(server);
+    })(),
+    proxied(),
+    idle(),
+    lastBytesWhilePaused(),
+  ]);
   assert.equal((await server.stop()).code, 0, 'the server stopped with status 0');
   assert.deepEqual(fs.readdirSync(inbox), [], 'the inbox');
   console.log('PASS');
