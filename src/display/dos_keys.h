@@ -122,7 +122,8 @@ constexpr std::uint8_t ScanCode(Key key, int modifiers) {
 }
 
 inline constexpr std::uint8_t kShiftTab = ScanCode(Key::kTab, kShift);
-inline constexpr std::uint8_t kCtrlAt = 3;  // Ctrl-2 (Ctrl-@, Ctrl-Space): NUL on a terminal
+// The scan code of Ctrl-2 (Ctrl-@, Ctrl-Space), which comes after a 0; a terminal sends NUL.
+inline constexpr std::uint8_t kCtrlAt = 3;
 
 // Alt with a character: a letter (either case), a digit, '-' or '='; 0 for any other.
 constexpr std::uint8_t AltScanCode(int c) {

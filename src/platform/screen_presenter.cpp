@@ -71,6 +71,6 @@ void EndLastLine(ScreenPresenter& p, bool below_picture, bool line_ended) {
     p.write("\x1b[0m\x1b[25;1H\r\n");
   else if (line_ended && p.screen.cursor_column == 1)
     p.write("\x1b[0m");  // right below the "^C"
-  else  // after the exit picture, whose cursor is put at the start of the credits: row 23
+  else  // after the exit picture, whose cursor is put at the start of the credits: row 22
     p.write("\x1b[0m\r\n");
 }
