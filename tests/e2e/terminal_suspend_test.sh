@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Ctrl-Z, typed in an interactive bash with job control that started the program: the program
-# stops as SIGTSTP stops it, the shell's notice and prompt come back on a terminal with its
-# settings as before, and `fg` draws the menu again, which then answers. Where no shell can bring
-# the program back (in inbox mode; the program run by the terminal itself, as under sshd)
-# Ctrl-Z does nothing and the keys after it reach the menu.
+# stops as SIGTSTP stops it (with its whole job, as under `make run`), the shell's notice and
+# prompt come back on a terminal with its settings as before, and `fg` draws the menu again,
+# which then answers. Where no shell can bring the program back (in inbox mode; the program run
+# by the terminal itself, as under sshd) Ctrl-Z does nothing and the keys after it reach the menu.
 source "$(dirname "$0")/e2e_lib.sh" "$1"
 
 prompt_back() { [[ "$(screen | grep -v '^$' | tail -n 1)" == "prompt\$"* ]]; }
@@ -14,12 +14,13 @@ run_in_shell() {
   wait_until 10 "no prompt after '$1'" prompt_back
 }
 
-in_bash() {
+# COMMAND, typed in the pane's bash, starts the program as a job of its own.
+in_bash_running() {
   new_server e2e 80 25 "env -u COLORTERM TERM=tmux-256color PS1='prompt\$ ' bash --norc --noprofile -i"
   t set -g window-size manual
   wait_until 10 "no prompt from bash" prompt_back
   run_in_shell "stty -a >'$WORK/stty-before'"
-  text "'$PROGRAM'"
+  text "$1"
   keys Enter
   wait_for_menu
   keys C-z
@@ -38,6 +39,11 @@ in_bash() {
   run_in_shell "echo status \$?"
   shows "status 0" || fail "the program did not end with status 0 after fg and Escape"
 }
+
+in_bash() { in_bash_running "'$PROGRAM'"; }
+# As under `make run`: the program's parent is in the same job, and stops with it, or the shell
+# would wait on it for ever.
+in_a_job() { in_bash_running "sh -c '\"$PROGRAM\"; true'"; }
 
 # Ctrl-Z, then Down: the highlight moves, so the program went on reading.
 ignored() {
@@ -62,4 +68,4 @@ without_shell() {
   ignored
 }
 
-each_at_once in_bash in_inbox without_shell
+each_at_once in_bash in_a_job in_inbox without_shell

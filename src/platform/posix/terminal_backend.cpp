@@ -35,7 +35,6 @@ constexpr std::string_view kTermNotSet =
 constexpr std::string_view kTermDumb =
     "quindle-apply needs a terminal that can move its cursor, and TERM is dumb\n";
 constexpr int kHangUpStatus = 128 + SIGHUP;
-constexpr int kBreakStatus = 255;  // Ctrl-Break's, which ends the line it writes "^C" on
 constexpr std::int64_t kSizeRecheckMs = 150;
 constexpr std::int64_t kLastOutputMs = 2000;  // the wait for a terminal to take the last output
 
@@ -104,20 +103,20 @@ void TakeTerminalBack() {
 // A stop, by Ctrl-Z or SIGTSTP: as on every way out, the picture left on the terminal is drawn
 // once more in direct colour, so giving the palette back leaves it as it is; the shell's notice
 // and prompt come on a fresh line below it. The terminal is given back, and `fg` repaints.
-void Suspend() {
+void Suspend(bool whole_group) {
   ScreenPresenter& p = terminal.presenter;
   if (InForeground() && !terminal.gone) {
     if (!p.too_small && EndPaletteMode(p.renderer)) DrawSavedScreen(p);
     EndLastLine(p, true);
   }
-  StopForJobControl();
+  StopForJobControl(whole_group);
 }
 
 void HandleWake() {
   const WakeReasons reasons = TakeWakeReasons();
   // Asked to end, the program takes nothing back: after a stop the terminal may be the shell's.
   if (TerminationSignal() != 0) return EndSession(128 + TerminationSignal());
-  if (reasons.stop) Suspend();
+  if (reasons.stop) Suspend(false);
   if (reasons.continued)
     TakeTerminalBack();
   else if (reasons.resized)
@@ -162,7 +161,7 @@ void Decode(const Byte* bytes, std::size_t count, KeyQueue& keys) {
   TakeAnswers();
   if (terminal.decoder.suspend) {  // Ctrl-Z
     terminal.decoder.suspend = false;
-    Suspend();
+    Suspend(true);
   }
 }
 

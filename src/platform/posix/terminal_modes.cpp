@@ -115,14 +115,14 @@ void OnResize(int) { Wake(kWakeResize); }
 // Gives the terminal back, stops with SIGTSTP's own action, and on continuing lets the main
 // loop take the terminal again. (In a process group with no shell to continue it the system
 // drops the stop, and the main loop takes the terminal back at once.)
-void StopNow() {
+void StopNow(bool whole_group) {
   RestoreTerminal();
   SetHandler(SIGTSTP, SIG_DFL, 0);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);  // stops here until SIGCONT
+  if (!whole_group || kill(0, SIGTSTP) != 0) raise(SIGTSTP);  // stops here until SIGCONT
   SetHandler(SIGTSTP, OnStop, SA_RESTART);
   stop_pending = 0;
   Wake(kWakeContinue);
@@ -136,7 +136,7 @@ void OnStop(int) {
     stop_pending = 1;
     Wake(kWakeStop);
   } else {
-    StopNow();
+    StopNow(false);
   }
   errno = saved_errno;
 }
@@ -207,7 +207,7 @@ bool StartedByJobControlShell() {
 
 void TakeStopsInMainLoop() { stops_by_main_loop = 1; }
 
-void StopForJobControl() { StopNow(); }
+void StopForJobControl(bool whole_group) { StopNow(whole_group); }
 
 bool FoundModesTurnEnterIntoLineFeed() {
   return modes_saved && (saved_modes.c_iflag & ICRNL) && !(saved_modes.c_iflag & IGNCR);

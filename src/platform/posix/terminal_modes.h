@@ -27,8 +27,10 @@ bool StartedByJobControlShell();
 // stops at once.
 void TakeStopsInMainLoop();
 // Gives the terminal back and stops the program as SIGTSTP does; returns once it is continued
-// (the main loop is woken to take the terminal again).
-void StopForJobControl();
+// (the main loop is woken to take the terminal again). For Ctrl-Z the whole process group stops,
+// as the terminal's own Ctrl-Z would stop it: under `make run` make must stop too, or the shell
+// never gets the terminal back.
+void StopForJobControl(bool whole_group);
 // True when the settings found turn a carriage return into a line feed (ICRNL): an Enter typed
 // before raw mode was on is waiting as 10.
 bool FoundModesTurnEnterIntoLineFeed();
