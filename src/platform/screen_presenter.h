@@ -44,6 +44,8 @@ void ScrollAwayEarlierOutput(ScreenPresenter& p);
 // cursor's line, as DOS's shell ended it, unless the program has ended that line itself
 // (`line_ended`: Ctrl-Break's "^C" and its line end, the cursor at column 1 below them).
 void EndLastLine(ScreenPresenter& p, bool below_picture, bool line_ended = false);
+// Ctrl-Break's exit status: the program has written "^C" and ended that line.
+constexpr int kBreakStatus = 255;
 
 // A backend's Present: the screen kept and shown at the size the window has now; behind the
 // notice, rounds of the backend's waiting until the window is large enough, a break or the end.

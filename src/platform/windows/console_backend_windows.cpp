@@ -153,7 +153,8 @@ class WindowsConsoleBackend final : public ConsoleBackend {
   void Bell() override { Write("\a"); }
 
   [[noreturn]] void Exit(int code, std::string_view report, std::string_view appendix) override {
-    EndLastLine(console.presenter, !report.empty() || console.session.status != 0);
+    EndLastLine(console.presenter, !report.empty() || console.session.status != 0,
+                code == kBreakStatus);
     RestoreConsole();
     bool at_line_start = true;
     if (!report.empty()) {
