@@ -21,7 +21,8 @@ run:
 	@bash tools/install-deps.sh run
 	@$(MAKE) --no-print-directory configure
 	@cmake --build $(BUILD) --target quindle-apply
-	@./$(BUILD)/quindle-apply
+	@# Ctrl-C's 255 is the user's own way out, not a failure for make to report.
+	@./$(BUILD)/quindle-apply || [ $$? -eq 255 ]
 
 # The web server from this tree, for trying: http://127.0.0.1:8080/, the applications in ./inbox.
 web:
