@@ -1,1 +1,2 @@
-// Keeps every library buildable while its folder is still empty.
+// Gives every library a source of its own, so that one whose folder holds nothing for the system
+// being built still builds.

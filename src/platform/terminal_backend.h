@@ -1,5 +1,6 @@
-// The console on a real terminal: raw mode, the screen drawn with escape sequences, keys decoded
-// into DOS form, and the terminal restored on every way out.
+// The console on the system's own terminal (a POSIX terminal, or the Windows console): the
+// screen drawn with escape sequences, keys decoded into DOS form, and the terminal restored on
+// every way out. TerminalIo and StartTerminalBackend are the POSIX backend's alone.
 #pragma once
 
 #include <cstddef>
@@ -20,10 +21,10 @@ inline constexpr int kIdleTimeoutStatus = 124;
 // program as SIGTSTP does, and `fg` brings it back; elsewhere it is ignored.
 ConsoleBackend& StartTerminal(long idle_timeout_seconds = 0, bool inbox = false);
 
-// What the backend asks of the system: waiting for the terminal's bytes or a wake-up (a resize,
-// a continue, a termination signal), reading them, writing, the terminal's size and a monotonic
-// clock. StartTerminal uses standard input and output; a test stands in its own to drive the
-// backend's input handling.
+// What the POSIX backend asks of the system: waiting for the terminal's bytes or a wake-up (a
+// resize, a continue, a termination signal), reading them, writing, the terminal's size and a
+// monotonic clock. StartTerminal uses standard input and output; a test stands in its own to drive
+// the backend's input handling.
 struct TerminalIo {
   struct Ready {
     bool input = false;    // bytes can be read
