@@ -22,7 +22,11 @@ fs.mkdirSync(inbox);
 fs.writeFileSync(path.join(work, 'plain-file'), '');
 const servers = [];
 
-function commandLine() {
+async function commandLine() {
+  // A port another listener holds: the server says so and ends, rather than staying up unlistening.
+  const holder = net.createServer();
+  await new Promise((resolve) => holder.listen(0, '127.0.0.1', resolve));
+  const held = `127.0.0.1:${holder.address().port}`;
   const cases = [
     [2, "unknown option '--bogus'", ['--bogus']],
     [2, "stray argument 'stray'", ['--inbox', inbox, 'stray']],
@@ -38,6 +42,7 @@ function commandLine() {
     [1, `cannot save into the inbox ${work}/plain-file: Not a directory`, ['--inbox', `${work}/plain-file`]],
     [1, `cannot run the program ${work}/plain-file`, ['--inbox', inbox, '--program', `${work}/plain-file`]],
     [1, 'no quindle-apply beside this server nor on PATH', ['--inbox', inbox], { PATH: '/nonexistent' }],
+    [1, `cannot listen on ${held}: EADDRINUSE`, ['--inbox', inbox, '--program', program, '--listen', held]],
   ];
   for (const [status, message, args, env] of cases) {
     const run = spawnSync(process.execPath, [SERVER, '--listen', '127.0.0.1:0', ...args], { env: { ...process.env, ...env }, encoding: 'utf8', timeout: 10000 });
@@ -51,6 +56,7 @@ function commandLine() {
   assert.ok(help.status === 0 && help.stdout.includes('--max-per-address N') && help.stderr === '', '--help');
   const version = spawnSync(SERVER, ['--version'], { encoding: 'utf8' });
   assert.match(version.stdout, /^quindle-apply-web \d+\.\d+\.\d+\n$/, '--version');
+  holder.close();
 }
 
 function request(server, method, target, headers = {}) {
@@ -91,7 +97,7 @@ async function httpSide(server) {
   const gzip = await request(server, 'GET', '/xterm.mjs', { 'accept-encoding': 'gzip' });
   assert.ok(gzip.headers['content-encoding'] === 'gzip' && gzip.body.length < 150000, 'xterm.mjs compressed');
   const elsewhere = ['/nope', '/../package.json', '/./page.js', '/page/page.js', '/server/options.js', '/package.json',
-    '/node_modules/ws/package.json', '/%2e%2e/package.json', '/xterm.mjs.map', '//etc/passwd', '/index.html', '/page.js/'];
+    '/node_modules/ws/package.json', '/%2e%2e/package.json', '/%2e%2e%2fpackage.json', '/..%2fpackage.json', '/%2fetc%2fpasswd', '/xterm.mjs.map', '//etc/passwd', '/index.html', '/page.js/'];
   for (const target of elsewhere) {
     const res = await request(server, 'GET', target);
     assert.equal(res.status, 404, `${target}: ${res.status}`);
@@ -244,7 +250,7 @@ async function idle() {
 }
 
 (async () => {
-  commandLine();
+  await commandLine();
   const server = await startServer(['--inbox', inbox, '--program', program, '--max-per-address', '2']);
   servers.push(server);
   // The parts on servers of their own at the same time as those on this one.

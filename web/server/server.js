@@ -143,9 +143,14 @@ function startServer(settings, log) {
   server.sessions = sessions;
 
   return new Promise((resolve, reject) => {
-    server.once('error', reject);
+    // A listen that fails leaves nothing running, so the process ends with its status.
+    const failed = (error) => {
+      clearInterval(pinger);
+      reject(error);
+    };
+    server.once('error', failed);
     server.listen(settings.listen.port, settings.listen.host, () => {
-      server.off('error', reject);
+      server.off('error', failed);
       resolve(server);
     });
   });
