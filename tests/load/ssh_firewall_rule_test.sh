@@ -2,7 +2,9 @@
 # The nftables rule of docs/ssh-deployment.md, loaded as the page gives it into a network
 # namespace of this test's own (nothing of the host's firewall is touched), in front of a listener
 # on its port 22: one address gets 20 connections at once and no more, and 30 new ones in a
-# burst, then none until the rate allows; another address still gets in meanwhile.
+# burst, then none until the rate allows; another address still gets in meanwhile. It is loaded
+# twice, as after a change: the second load replaces the first, or each connection would count
+# twice against the rate.
 set -euo pipefail
 skip() {
   echo "SKIP: $*"
@@ -57,6 +59,7 @@ for f in failures:
     print("FAIL: " + f)
 sys.exit(1 if failures else 0)
 EOF_PY
-unshare -n bash -c "ip link set lo up && nft -f '$tmp/rule.nft' && python3 '$tmp/connect.py'" ||
+unshare -n bash -c "ip link set lo up && nft -c -f '$tmp/rule.nft' && nft -f '$tmp/rule.nft' &&
+  nft -f '$tmp/rule.nft' && python3 '$tmp/connect.py'" ||
   { echo "the rule as loaded:"; cat "$tmp/rule.nft"; exit 1; }
 echo PASS
