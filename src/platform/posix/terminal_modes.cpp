@@ -268,8 +268,8 @@ void InstallSignalHandlers() {
   SetHandler(SIGCONT, OnContinue, SA_RESTART);
   SetHandler(SIGWINCH, OnResize, SA_RESTART);
   SetHandler(SIGPIPE, SIG_IGN, 0);
-  // A file size limit makes a save's write fail (EFBIG) rather than end the program mid-save.
-  SetHandler(SIGXFSZ, SIG_IGN, 0);
+  // SIGXFSZ is the saves' own to ignore (text_file_posix.cpp), so that a file size limit fails
+  // the write instead of ending the program mid-save.
 }
 
 int WakeFd() { return wake_pipe[0]; }
