@@ -20,7 +20,6 @@ cat >"$tmp/client.sh" <<EOF
 ssh -e none -tt ${ssh_options[*]@Q} $account@127.0.0.1
 exec tail -f /dev/null --pid=$$ -s 0.2
 EOF
-logged_in() { grep -c "Accepted none for $account " "$tmp/sshd/log" || true; }
 programs() {
   local pid count=0
   for pid in $(server_processes); do

@@ -28,7 +28,7 @@
 #   wait_for_match REGEX [SECONDS]    # until a line of the pane matches REGEX
 #   wait_until SECONDS WHAT COMMAND.. # until COMMAND succeeds; after SECONDS fails with WHAT
 #   settled_screen                    # the pane once it has stopped changing
-#   highlighted ITEM                  # true when menu item ITEM (1 to 3) is on the highlight's red
+#   highlighted ITEM [PANE]           # true when menu item ITEM (1 to 3) is on the highlight's red
 #   wait_for_highlight ITEM [SECONDS] # until it is
 #   wait_for_menu                     # the menu is up: the title's fade and pause over
 #   apply_as_artist HANDLE ABBR       # from the menu, the artist's form answered
@@ -227,7 +227,7 @@ settled_screen() {
 # own red in 256 or 16 colours).
 highlighted() {
   local line esc=$'\e'
-  line=$(t capture-pane -p -e -t e2e -S $((15 + $1)) -E $((15 + $1)) 2>/dev/null)
+  line=$(t capture-pane -p -e -t "${2:-e2e}" -S $((15 + $1)) -E $((15 + $1)) 2>/dev/null)
   grep -qE "(48;2;170;0;0|\[48;5;124|\[41)m((${esc}\[[0-9;]*m)| )*apply" <<<"$line"
 }
 wait_for_highlight() { wait_until "${2:-10}" "menu item $1 is not highlighted" highlighted "$1"; }

@@ -28,7 +28,6 @@ trap test_cleanup EXIT
 applicant_count=${QUINDLE_SSH_APPLICANTS:-20}
 # Every wait below ends after its own time or by the deadline, whichever comes first.
 deadline=$((SECONDS + 60 + 2 * applicant_count))
-end_in() { echo $((SECONDS + $1 < deadline ? SECONDS + $1 : deadline)); }
 
 start_server
 run=$tmp/run
@@ -86,34 +85,6 @@ answers() {
       "555-01$nn" "555-02$nn" "$n" "$((n + 1))" "ansi é $nn"
   fi
   printf '%s\n' "reason é $nn" "more $nn" "" "last $nn"
-}
-
-screen_of() { t capture-pane -p -t "qa:$1"; }
-
-# wait_screen N TEXT: until window N shows TEXT, at most 40 s; otherwise prints why, fails.
-wait_screen() {
-  local end screen
-  end=$(end_in 40)
-  while screen=$(screen_of "$1"); do
-    grep -qF -- "$2" <<<"$screen" && return 0
-    ((SECONDS < end)) || { echo "applicant $1 never saw '$2':" && echo "$screen" && return 1; }
-    sleep 0.1
-  done
-  echo "applicant $1: its window is gone"
-  return 1
-}
-
-# wait_highlight N ITEM: until window N shows menu item ITEM (1 to 3) on the highlight's red.
-wait_highlight() {
-  local row=$((16 + $2 - 1)) esc=$'\e' end line
-  end=$(end_in 40)
-  while line=$(t capture-pane -p -e -t "qa:$1" -S "$row" -E "$row"); do
-    grep -qE "48;2;170;0;0m((${esc}\[[0-9;]*m)| )*apply" <<<"$line" && return 0
-    ((SECONDS < end)) || { echo "applicant $1: menu item $2 never highlighted" && return 1; }
-    sleep 0.1
-  done
-  echo "applicant $1: its window is gone"
-  return 1
 }
 
 type_answer() {
@@ -194,7 +165,6 @@ new_server qa 80 25
 t set -g default-size 80x25
 # They connect eight at a time, each eight once the last have logged in: the page lets at most
 # ten connections from one address log in at once.
-logged_in() { grep -c "Accepted none for $account " "$tmp/sshd/log" || true; }
 started=0
 for a in "${applicants[@]}" "${leavers[@]}"; do
   t new-window -d -t "qa:${a%% *}" \

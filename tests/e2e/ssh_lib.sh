@@ -13,6 +13,13 @@
 #   server_processes                 # the pids of the live processes the test started: its
 #                                    # sshd's descendants and those running its copy of the program
 #   fail MESSAGE                     # prints MESSAGE and the end of sshd's log, exits 1
+#   logged_in                        # how many logins sshd has accepted for the account
+# Applicants in windows N of the test's tmux server (session qa); each wait ends after its own
+# time or at the test's $deadline, whichever comes first:
+#   end_in SECONDS                   # the end of a wait that long
+#   screen_of N                      # window N as text
+#   wait_screen N TEXT [SECONDS]     # until window N shows TEXT (40 s); else says why, fails
+#   wait_highlight N ITEM            # until window N shows menu item ITEM highlighted
 
 export LC_ALL=C.UTF-8
 skip() {
@@ -196,4 +203,31 @@ EOF
     sshd_pid=
   done
   skip "sshd did not start: $(tail -n 1 "$tmp/sshd/log")"
+}
+
+logged_in() { grep -c "Accepted none for $account " "$tmp/sshd/log" || true; }
+
+end_in() { echo $((SECONDS + $1 < deadline ? SECONDS + $1 : deadline)); }
+screen_of() { t capture-pane -p -t "qa:$1"; }
+
+wait_screen() {
+  local end screen
+  end=$(end_in "${3:-40}")
+  while screen=$(screen_of "$1" 2>/dev/null); do
+    grep -qF -- "$2" <<<"$screen" && return 0
+    ((SECONDS < end)) || { echo "window $1 never showed '$2':" && echo "$screen" && return 1; }
+    sleep 0.1
+  done
+  echo "window $1 is gone"
+  return 1
+}
+
+wait_highlight() {
+  local end
+  end=$(end_in 40)
+  until highlighted "$2" "qa:$1"; do
+    screen_of "$1" >/dev/null 2>&1 || { echo "window $1 is gone" && return 1; }
+    ((SECONDS < end)) || { echo "window $1: menu item $2 never highlighted" && return 1; }
+    sleep 0.1
+  done
 }

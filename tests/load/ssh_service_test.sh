@@ -43,7 +43,6 @@ test_cleanup() {
 }
 trap test_cleanup EXIT
 deadline=$((SECONDS + 240))
-end_in() { echo $((SECONDS + $1 < deadline ? SECONDS + $1 : deadline)); }
 
 start_server
 grep -qx "	UnusedConnectionTimeout $unused" "$tmp/sshd/quindle-apply.conf" &&
@@ -52,35 +51,8 @@ grep -qx "	UnusedConnectionTimeout $unused" "$tmp/sshd/quindle-apply.conf" &&
 run=$tmp/run
 mkdir -m 700 "$run"
 
-screen_of() { t capture-pane -p -t "qa:$1"; }
 new_server qa 80 25
 t set -g default-size 80x25
-
-# wait_screen ID TEXT [SECONDS]: until window ID shows TEXT; otherwise prints why, fails.
-wait_screen() {
-  local end screen
-  end=$(end_in "${3:-40}")
-  while screen=$(screen_of "$1" 2>/dev/null); do
-    grep -qF -- "$2" <<<"$screen" && return 0
-    ((SECONDS < end)) || { echo "window $1 never showed '$2':" && echo "$screen" && return 1; }
-    sleep 0.2
-  done
-  echo "window $1 is gone"
-  return 1
-}
-
-# wait_highlight ID ITEM: until window ID shows menu item ITEM (1 to 3) on the highlight's red.
-wait_highlight() {
-  local row=$((16 + $2 - 1)) esc=$'\e' end line
-  end=$(end_in 40)
-  while line=$(t capture-pane -p -e -t "qa:$1" -S "$row" -E "$row" 2>/dev/null); do
-    grep -qE "48;2;170;0;0m((${esc}\[[0-9;]*m)| )*apply" <<<"$line" && return 0
-    ((SECONDS < end)) || { echo "$1: menu item $2 never highlighted" && return 1; }
-    sleep 0.2
-  done
-  echo "window $1 is gone"
-  return 1
-}
 
 # connect ID SOURCE: window ID runs ssh from the address SOURCE; its status goes to rc.ID.
 connect() {
