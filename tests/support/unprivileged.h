@@ -16,8 +16,12 @@
 inline constexpr uid_t kNobody = 65534;
 
 // Runs `check` in a child process, as nobody when the tests run as root (as the tests' own user
-// otherwise), and returns what it said went wrong: "" when nothing did.
-inline std::string AsUnprivilegedUser(const std::function<std::string()>& check) {
+// otherwise), and returns what it said went wrong: "" when nothing did. With `directory` the
+// child works in it, entered before the privileges go, so that names relative to it reach it
+// even where a directory above it is closed to nobody (a checkout in a private temporary
+// directory).
+inline std::string AsUnprivilegedUser(const std::function<std::string()>& check,
+                                      const char* directory = nullptr) {
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) return "no pipe for the child";
   const pid_t child = fork();
@@ -25,8 +29,10 @@ inline std::string AsUnprivilegedUser(const std::function<std::string()>& check)
   if (child == 0) {
     close(pipe_ends[0]);
     std::string said;
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+    if (directory != nullptr && chdir(directory) != 0) {
+      said = "the child could not enter the test's directory";
+    } else if (geteuid() == 0 &&
+               (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       said = "the child could not become nobody";
     } else {
       try {

@@ -297,13 +297,15 @@ TEST_F(TextFileTest, AnInboxThatCannotBeUsedIsRefusedWithTheReason) {
     ASSERT_EQ(chown(locked.c_str(), kNobody, kNobody), 0);
   }
   chmod(locked.c_str(), 0555);
-  EXPECT_EQ(AsUnprivilegedUser([&]() -> std::string {
-              if (access(dir.c_str(), X_OK) != 0) return "the test's directory is out of reach";
-              int error = 0;
-              const bool used = UseInbox(locked, error);
-              return Unless("used", used, false) + Unless("error", error, EACCES) +
-                     Unless("in the inbox", InInbox(), false);
-            }),
+  EXPECT_EQ(AsUnprivilegedUser(
+                [&]() -> std::string {
+                  if (access(".", X_OK) != 0) return "the test's directory is out of reach";
+                  int error = 0;
+                  const bool used = UseInbox("locked", error);
+                  return Unless("used", used, false) + Unless("error", error, EACCES) +
+                         Unless("in the inbox", InInbox(), false);
+                },
+                dir.c_str()),
             "");
 }
 
@@ -532,21 +534,23 @@ TEST_F(TextFileTest, AnInboxItsWritersMayNotListTakesFreeNamesAllTheSame) {
     ASSERT_EQ(chown(drop.c_str(), kNobody, kNobody), 0);
   }
   chmod(drop.c_str(), 0300);
-  EXPECT_EQ(AsUnprivilegedUser([&]() -> std::string {
-              if (access(dir.c_str(), X_OK) != 0) return "the test's directory is out of reach";
-              if (access(drop.c_str(), R_OK) == 0) return "the drop box can be listed";
-              int error = 0;
-              if (!UseInbox(drop, error))
-                return "the drop box was refused: " + std::to_string(error);
-              const int taken_over = TakeOverLeftFiles(
-                  [](std::string_view, char*, std::size_t) { return std::size_t{0}; });
-              std::string first, second;
-              const int code_first = Save("a.app", {"second"}, &first);
-              const int code_second = Save("b.app", {"new"}, &second);
-              return Unless("taken over", taken_over, 0) + Unless("code", code_first, 0) +
-                     Unless("name", first, "a_0002.app") + Unless("code", code_second, 0) +
-                     Unless("name", second, "b.app");
-            }),
+  EXPECT_EQ(AsUnprivilegedUser(
+                [&]() -> std::string {
+                  if (access(".", X_OK) != 0) return "the test's directory is out of reach";
+                  if (access("drop", R_OK) == 0) return "the drop box can be listed";
+                  int error = 0;
+                  if (!UseInbox("drop", error))
+                    return "the drop box was refused: " + std::to_string(error);
+                  const int taken_over = TakeOverLeftFiles(
+                      [](std::string_view, char*, std::size_t) { return std::size_t{0}; });
+                  std::string first, second;
+                  const int code_first = Save("a.app", {"second"}, &first);
+                  const int code_second = Save("b.app", {"new"}, &second);
+                  return Unless("taken over", taken_over, 0) + Unless("code", code_first, 0) +
+                         Unless("name", first, "a_0002.app") + Unless("code", code_second, 0) +
+                         Unless("name", second, "b.app");
+                },
+                dir.c_str()),
             "");
   chmod(drop.c_str(), 0700);
   EXPECT_EQ(Entries(drop), (std::vector<std::string>{"a.app", "a_0002.app", "b.app"}));
