@@ -89,23 +89,35 @@ async function stopsReading() {
   // Random bytes are no screen to draw.
   reader.term.write = () => {};
   await reader.connect();
-  // A client that reads along for a moment, then stops reading at all, pings too.
+  // A client that reads along for a moment, then stops reading at all, pings too. Its own
+  // socket paused alone would be read again as soon as its receiver had inflated what it held.
   await until(() => reader.bytesIn > 1024 * 1024, 10000, 'nothing came');
-  reader.ws._socket.pause();
+  reader.ws.pause();
   const pausedAt = Date.now();
+  // Its program comes to wait on its terminal once what the client does not read has filled the
+  // sockets' buffers and the server's: then a whole second goes by in which it takes hardly any
+  // CPU time (it would take all of it writing). How long the buffers take to fill is the
+  // machine's; the client is dropped for its unanswered pings 30 s after it stopped.
+  const [pid] = childrenOf(server.child.pid);
+  const cpu = () => fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ').slice(11, 13).map(Number).reduce((a, b) => a + b);
   await sleep(1000);
   const base = memoryKiB(server.child.pid);
   let peak = base;
-  for (let i = 0; i < 40; i++) {
+  const ticks = [cpu()];
+  const quiet = () => ticks.length > 4 && ticks[ticks.length - 1] - ticks[ticks.length - 5] <= 2;
+  while (!quiet()) {
+    assert.ok(Date.now() - pausedAt < 20000, `the program still ran ${ticks[ticks.length - 1] - ticks[ticks.length - 5]} ticks a second 20 s after its client stopped reading`);
+    await sleep(250);
+    ticks.push(cpu());
+    peak = Math.max(peak, memoryKiB(server.child.pid));
+  }
+  const waiting = (Date.now() - pausedAt) / 1000;
+  // And it goes on waiting.
+  const before = cpu();
+  for (let i = 0; i < 8; i++) {
     await sleep(250);
     peak = Math.max(peak, memoryKiB(server.child.pid));
   }
-  // Its program waits on its terminal: in two seconds it takes hardly any CPU time (it would
-  // take all of them writing).
-  const [pid] = childrenOf(server.child.pid);
-  const cpu = () => fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ').slice(11, 13).map(Number).reduce((a, b) => a + b);
-  const before = cpu();
-  await sleep(2000);
   assert.ok(cpu() - before < 20, `the program ran ${cpu() - before} ticks in 2 s, not waiting on its terminal`);
   assert.ok(peak - base < 16 * 1024, `the server grew from ${base} to ${peak} KiB while the client read nothing`);
   await until(() => /session ended, status 129/.test(server.log), 45000, 'the client that answers no ping was not dropped');
@@ -113,7 +125,7 @@ async function stopsReading() {
   assert.ok(after >= 29, `dropped after ${after} s`);
   reader.ws.terminate();
   assert.equal((await server.stop()).code, 0);
-  return { base, peak, after };
+  return { base, peak, waiting, after };
 }
 
 // A client that sends keys far faster than its program reads them (one that has its terminal in
@@ -184,11 +196,11 @@ async function sigterm() {
 
 (async () => {
   const seconds = await fifty();
-  const { base, peak, after } = await stopsReading();
+  const { base, peak, waiting, after } = await stopsReading();
   const grown = await typesAhead();
   const stopSeconds = await sigterm();
   console.log(`PASS: 50 applications in ${seconds.toFixed(1)} s; a client reading nothing: the server at ${base} KiB, ` +
-    `at most ${peak} KiB, dropped after about ${Math.round(after)} s; 24 MB of keys the program does not read: the ` +
+    `at most ${peak} KiB, its program waiting ${waiting.toFixed(1)} s after it stopped, dropped after about ${Math.round(after)} s; 24 MB of keys the program does not read: the ` +
     `server ${grown} KiB larger; SIGTERM with 10 sessions: ended in ${stopSeconds.toFixed(1)} s`);
 })().catch((error) => {
   console.log(`FAIL: ${error.stack || error}`);
