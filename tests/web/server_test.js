@@ -146,6 +146,9 @@ async function limits(server) {
   await refused(server, { origin: 'http://evil.example' }, 403, 'a foreign Origin');
   await refused(server, { origin: `http://127.0.0.1:${server.port + 1}` }, 403, 'another port');
   await refused(server, { origin: `https://127.0.0.1:${server.port}.evil.example` }, 403, 'a longer host');
+  // A foreign name pointed at 127.0.0.1 by its DNS: the browser sends that name as Host and Origin.
+  const rebound = `rebound.example:${server.port}`;
+  await refused(server, { origin: `http://${rebound}`, headers: { host: rebound } }, 403, 'a foreign name on loopback');
   const open = [await new Applicant(server).connect(), await new Applicant(server).connect()];
   await until(() => childrenOf(server.child.pid).length === 2, 5000, 'two programs did not start');
   const third = await new Applicant(server).connect();
@@ -154,6 +157,12 @@ async function limits(server) {
   for (const applicant of open) applicant.close();
   await until(() => /session ended, status 129; 0 open/.test(server.log), 10000, 'the programs did not end by the hang-up');
   assert.equal(childrenOf(server.child.pid).length, 0, 'a program is left');
+  // localhost is a loopback name as good as 127.0.0.1.
+  const local = `localhost:${server.port}`;
+  const named = await new Applicant(server, { origin: `http://${local}`, headers: { host: local } }).connect();
+  await until(() => childrenOf(server.child.pid).length === 1, 5000, 'localhost as its name was refused');
+  named.close();
+  await until(() => childrenOf(server.child.pid).length === 0, 10000, 'the program for localhost did not end');
 }
 
 // Behind a proxy: the last X-Forwarded-For entry is the address, and the public origin is

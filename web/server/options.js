@@ -23,7 +23,8 @@ options:
   --max-per-address N     applicants at once from one address (default 3)
   --trust-proxy           take the address from the last X-Forwarded-For entry (behind a proxy)
   --origin URL            the page's public origin, as the browser sees it (https://host); may
-                          be given more than once; without it the Origin must match the Host
+                          be given more than once; without it the Origin must match the Host,
+                          and on a loopback address be a loopback name
   --help                  show this text
   --version               show the version
 `;

@@ -24,8 +24,10 @@ const COMPRESSION = {
 };
 
 // The Origin the browser sent, against the public origins given, or else against the Host the
-// request was sent to (a default port written or not).
-function originAllowed(req, origins) {
+// request was sent to (a default port written or not). A server listening on loopback answers
+// only to a loopback name: a foreign page whose name has been pointed at 127.0.0.1 sends its
+// own name as both Host and Origin.
+function originAllowed(req, origins, loopback) {
   const origin = req.headers.origin;
   if (!origin) return false;
   if (origins.length > 0) return origins.includes(origin);
@@ -36,9 +38,15 @@ function originAllowed(req, origins) {
     return false;
   }
   if (url.protocol !== 'http:' && url.protocol !== 'https:') return false;
+  if (loopback && !isLoopbackName(url.hostname)) return false;
   const host = (req.headers.host || '').toLowerCase();
   const defaultPort = url.protocol === 'https:' ? ':443' : ':80';
   return url.host === host || `${url.host}${defaultPort}` === host;
+}
+
+// localhost, 127.0.0.0/8 and ::1, as a URL's hostname spells them.
+function isLoopbackName(name) {
+  return name === 'localhost' || name === '[::1]' || /^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/.test(name);
 }
 
 function clientAddress(req, trustProxy) {
@@ -57,6 +65,7 @@ function startServer(settings, log) {
   const sessions = new Set();
   const perAddress = new Map();
   let stopping = false;
+  const loopback = isLoopbackName(settings.listen.host === '::1' ? '[::1]' : settings.listen.host.toLowerCase());
 
   const wss = new WebSocketServer({ noServer: true, maxPayload: MAX_MESSAGE, perMessageDeflate: COMPRESSION, clientTracking: false });
   wss.on('headers', (headers) => {
@@ -75,7 +84,7 @@ function startServer(settings, log) {
   server.on('upgrade', (req, socket, head) => {
     socket.on('error', () => socket.destroy());
     if ((req.url || '').split('?')[0] !== '/tty') return refuseUpgrade(socket, 404, 'not found');
-    if (!originAllowed(req, settings.origins)) return refuseUpgrade(socket, 403, 'not from this page');
+    if (!originAllowed(req, settings.origins, loopback)) return refuseUpgrade(socket, 403, 'not from this page');
     wss.handleUpgrade(req, socket, head, (ws) => admit(ws, clientAddress(req, settings.trustProxy)));
   });
 
