@@ -291,7 +291,7 @@ async function full(browser) {
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.on('console', (message) => {
-    if (message.type() === 'error' && !/favicon|404/.test(message.text())) problems.push(message.text());
+    if (message.type() === 'error') problems.push(message.text());
   });
   await page.setViewport({ width: 1024, height: 700 });
   await page.goto(url);

@@ -82,7 +82,7 @@ function securityHeaders(res, what) {
 
 async function httpSide(server) {
   const pages = [['/', 'text/html', '<script type="module" src="page.js">'], ['/page.js', 'text/javascript', "from './xterm.mjs'"],
-    ['/page.css', 'text/css', '#terminal'], ['/xterm.mjs', 'text/javascript', 'Terminal'], ['/xterm.css', 'text/css', '.xterm']];
+    ['/page.css', 'text/css', '#terminal'], ['/xterm.mjs', 'text/javascript', 'Terminal'], ['/xterm.css', 'text/css', '.xterm'], ['/favicon.svg', 'image/svg+xml', '<svg']];
   for (const [target, type, text] of pages) {
     const res = await request(server, 'GET', target);
     assert.equal(res.status, 200, target);

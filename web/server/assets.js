@@ -25,6 +25,7 @@ const LIST = [
   ['/page.css', path.join(PAGE, 'page.css'), 'text/css; charset=utf-8'],
   ['/xterm.mjs', path.join(XTERM, 'lib', 'xterm.mjs'), 'text/javascript; charset=utf-8'],
   ['/xterm.css', path.join(XTERM, 'css', 'xterm.css'), 'text/css; charset=utf-8'],
+  ['/favicon.svg', path.join(PAGE, 'favicon.svg'), 'image/svg+xml'],
 ];
 
 function loadAssets() {
