@@ -8,8 +8,8 @@
 # `windows-test` also wine and tmux to test it, `load` also lintian for the package's check,
 # Chromium for the browser tests, nginx, Caddy and openssl for the reverse proxies' test, what
 # the X terminals' test starts (Xvfb, xterm, st, rxvt-unicode, xdotool, ImageMagick, the
-# misc-fixed fonts), and python3, nftables and iproute2 for the SSH load tests (silent
-# connections from chosen addresses, the page's firewall rule), `web` Node.js and npm with the
+# misc-fixed fonts), and python3, paramiko, nftables and iproute2 for the SSH load tests (silent
+# connections from chosen addresses, a client of its own making, the page's firewall rule), `web` Node.js and npm with the
 # compiler tools node-pty builds with. `test`, `load` and `web` then install the web server's npm
 # packages, pinned by web/package-lock.json, into web/node_modules (`npm ci`). Only what is
 # needed, without the packages they merely recommend (those would bring systemd, dbus, X fonts
@@ -43,8 +43,8 @@ if [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ]; then
 fi
 # `load`: what the heavy tests start besides `test`'s: lintian, Chromium; an X server without a
 # screen, the X terminals, xdotool to type, xwininfo and ImageMagick to look, the 10x20 font;
-# the reverse proxies in front of the web server; python3, nftables and iproute2 for the SSH
-# service's load tests.
+# the reverse proxies in front of the web server; python3, paramiko, nftables and iproute2 for
+# the SSH service's load tests.
 if [ "$mode" = load ]; then
   have lintian || need+=(lintian)
   have chromium || need+=(chromium)
@@ -60,6 +60,7 @@ if [ "$mode" = load ]; then
   have caddy || need+=(caddy)
   have openssl || need+=(openssl)
   have python3 || need+=(python3)
+  [ -f /usr/lib/python3/dist-packages/paramiko/__init__.py ] || need+=(python3-paramiko)
   have nft || need+=(nftables)
   have ip || need+=(iproute2)
 fi

@@ -8,7 +8,8 @@
 #   name when the next applicant connects, readable by the readers;
 # - 200 silent connections from 127.0.0.2 while twenty applicants from 127.0.0.3 all get in and
 #   save, each file byte for byte its applicant's under the name its screen showed;
-# - `ssh -N` is dropped after UnusedConnectionTimeout;
+# - `ssh -N` is dropped after UnusedConnectionTimeout, and so is a client of its own making that
+#   opens a session and asks for no command;
 # - a client that stops reading (ssh stopped) while the program has output for it: the program
 #   is ended by the idle timeout, its partial application kept, and the stopped client is dropped
 #   in the time ClientAlive gives, leaving no process behind;
@@ -32,6 +33,8 @@ source "$here/../e2e/e2e_lib.sh" "$1"
 source "$here/../e2e/ssh_lib.sh" "$1"
 source "$here/../e2e/app_files.sh"
 command -v python3 >/dev/null || skip "no python3, for the silent connections"
+/usr/bin/python3 -c 'import paramiko' 2>/dev/null ||
+  skip "no Debian python3 with paramiko (python3-paramiko), for a client of its own making"
 flooder=
 client=
 test_cleanup() {
@@ -209,6 +212,37 @@ took=$((SECONDS - start))
 ((rc != 124 && took >= unused - 1 && took <= unused + 3)) ||
   fail "ssh -N ended after $took s with status $rc; UnusedConnectionTimeout is $unused s"
 echo "ok: ssh -N dropped after $took s (UnusedConnectionTimeout $unused s)"
+
+# A client of its own making that logs in, opens a session and asks for no command, with a
+# terminal and without: no form runs, and it is dropped after UnusedConnectionTimeout too.
+cat >"$run/empty_session.py" <<'EOF'
+import socket, sys, time
+import paramiko
+port, user, terminal = int(sys.argv[1]), sys.argv[2], sys.argv[3] == "terminal"
+transport = paramiko.Transport(socket.create_connection(("127.0.0.1", port)))
+transport.start_client(timeout=10)
+try:
+    transport.auth_none(user)
+except paramiko.BadAuthenticationType:
+    transport.auth_password(user, "")
+channel = transport.open_session()
+if terminal:
+    channel.get_pty(term="xterm-256color", width=80, height=25)
+start = time.monotonic()
+while transport.is_active() and time.monotonic() - start < 30:
+    time.sleep(0.1)
+print("dropped" if not transport.is_active() else "open", round(time.monotonic() - start))
+EOF
+for terminal in none terminal; do
+  before=$(logged_in)
+  result=$(/usr/bin/python3 "$run/empty_session.py" "$port" "$account" $terminal 2>&1) ||
+    fail "the client that opens an empty session ($terminal) failed: $result"
+  read -r how took <<<"$result"
+  [ "$how" = dropped ] && ((took >= unused - 1 && took <= unused + 3)) ||
+    fail "an empty session ($terminal): $how after $took s; UnusedConnectionTimeout is $unused s"
+  [ "$(logged_in)" = $((before + 1)) ] || fail "the empty session ($terminal) did not log in"
+done
+echo "ok: a session that asks for no command dropped after UnusedConnectionTimeout, with a terminal and without"
 
 # A client that stops reading: two answers typed, then ssh stopped, and the program given output
 # (the terminal's size changed over and over, as a resizing client would) until its writes wait.
