@@ -32,7 +32,7 @@ async function commandLine() {
     [2, "stray argument 'stray'", ['--inbox', inbox, 'stray']],
     [2, '--inbox DIR is needed', []],
     [2, '--listen needs HOST:PORT', ['--inbox', inbox, '--listen', '8080']],
-    [2, 'from 0 to 65535', ['--inbox', inbox, '--listen', '127.0.0.1:70000']],
+    [2, "--listen's port needs a whole number from 0 to 65535, not '70000'", ['--inbox', inbox, '--listen', '127.0.0.1:70000']],
     [2, '--idle-timeout needs a whole number', ['--inbox', inbox, '--idle-timeout', '0']],
     [2, '--max-sessions needs a whole number', ['--inbox', inbox, '--max-sessions=lots']],
     [2, '--max-per-address needs a value', ['--inbox', inbox, '--max-per-address']],

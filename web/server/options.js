@@ -42,7 +42,7 @@ function wholeNumber(option, text, low, high) {
 function listenAddress(text) {
   const match = /^(?:\[([0-9a-fA-F:.]+)\]|([^:[\]]+)):([0-9]+)$/.exec(text);
   if (!match) throw new UsageError(`--listen needs HOST:PORT, not '${text}'`);
-  return { host: match[1] || match[2], port: wholeNumber('--listen', match[3], 0, 65535) };
+  return { host: match[1] || match[2], port: wholeNumber("--listen's port", match[3], 0, 65535) };
 }
 
 function origin(text) {
