@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/terminal_io.h"
 #include "platform/terminal_backend.h"
 #include "platform_decoder_support.h"
 

@@ -22,6 +22,7 @@
 #include "platform/key_decoder.h"
 #include "platform/key_wait.h"
 #include "platform/palette_mode.h"
+#include "platform/posix/terminal_io.h"
 #include "platform/posix/terminal_modes.h"
 #include "platform/renderer.h"
 #include "platform/report_text.h"
