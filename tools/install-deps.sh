@@ -9,11 +9,11 @@
 # Chromium for the browser tests, nginx, Caddy and openssl for the reverse proxies' test, what
 # the X terminals' test starts (Xvfb, xterm, st, rxvt-unicode, xdotool, ImageMagick, the
 # misc-fixed fonts), and python3, paramiko, nftables and iproute2 for the SSH load tests (silent
-# connections from chosen addresses, a client of its own making, the page's firewall rule), `web` Node.js and npm with the
-# compiler tools node-pty builds with. `test`, `load` and `web` then install the web server's npm
-# packages, pinned by web/package-lock.json, into web/node_modules (`npm ci`). Only what is
-# needed, without the packages they merely recommend (those would bring systemd, dbus, X fonts
-# and codecs).
+# connections from chosen addresses, a client of its own making, the page's firewall rule),
+# `web` Node.js and npm with the compiler tools node-pty builds with. `test`, `load` and `web`
+# then install the web server's npm packages, pinned by web/package-lock.json, into
+# web/node_modules (`npm ci`). Only what is needed, without the packages they merely recommend
+# (those would bring systemd, dbus, X fonts and codecs).
 set -euo pipefail
 
 mode=${1:-test}
