@@ -44,9 +44,10 @@ function originAllowed(req, origins, loopback) {
   return url.host === host || `${url.host}${defaultPort}` === host;
 }
 
-// localhost, 127.0.0.0/8 and ::1, as a URL's hostname spells them.
+// localhost, 127.0.0.0/8 and ::1 (in brackets, as a URL's hostname spells it, or not).
 function isLoopbackName(name) {
-  return name === 'localhost' || name === '[::1]' || /^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/.test(name);
+  const host = name.toLowerCase().replace(/^\[(.*)\]$/, '$1');
+  return host === 'localhost' || host === '::1' || /^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/.test(host);
 }
 
 function clientAddress(req, trustProxy) {
@@ -65,7 +66,7 @@ function startServer(settings, log) {
   const sessions = new Set();
   const perAddress = new Map();
   let stopping = false;
-  const loopback = isLoopbackName(settings.listen.host === '::1' ? '[::1]' : settings.listen.host.toLowerCase());
+  const loopback = isLoopbackName(settings.listen.host);
 
   const wss = new WebSocketServer({ noServer: true, maxPayload: MAX_MESSAGE, perMessageDeflate: COMPRESSION, clientTracking: false });
   wss.on('headers', (headers) => {
