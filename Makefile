@@ -55,7 +55,7 @@ bench: build release-build
 	@./$(BUILD)/palette_bench ./$(BUILD)/quindle-apply
 	@cmake --build $(RELEASE) --target max_rss
 	@bash bench/release_memory.sh $(RELEASE)/quindle-apply $(RELEASE)/max_rss
-	@bash bench/release_memory.sh $(BUILD)/quindle-apply $(RELEASE)/max_rss 3
+	@RELEASE_LIMIT=no bash bench/release_memory.sh $(BUILD)/quindle-apply $(RELEASE)/max_rss 3
 	@node bench/web_bench.js $(RELEASE)/quindle-apply
 	@bash bench/ssh_memory.sh $(RELEASE)/quindle-apply || [ $$? = 77 ]
 
