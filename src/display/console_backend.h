@@ -108,10 +108,9 @@ class ConsoleBackend {
   // Character 7.
   virtual void Bell() {}
   // Ends the program with `code` after the screen has been presented. A non-empty `report` is
-  // the runtime-error report, and `after_report` text that follows it (both shown once the
-  // terminal is back to normal).
-  [[noreturn]] virtual void Exit(int code, std::string_view report,
-                                 std::string_view after_report) = 0;
+  // the runtime-error report, and `appendix` text that follows it (both shown once the terminal
+  // is back to normal).
+  [[noreturn]] virtual void Exit(int code, std::string_view report, std::string_view appendix) = 0;
   // A record of every console operation, for backends that want one.
   virtual void Record(ConsoleOp /*op*/, int /*a*/, int /*b*/, std::string_view /*text*/) {}
 };
