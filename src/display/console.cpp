@@ -2,6 +2,7 @@
 // text memory, brings keys and keeps time.
 #include "display/console.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
@@ -130,6 +131,8 @@ void StartConsole(ConsoleBackend& backend) {
 }
 
 void AddExitProcedure(void (*procedure)()) {
+  assert(console.exit_procedure_count < ConsoleState::kMostExitProcedures &&
+         "more exit procedures than the console keeps");
   if (console.exit_procedure_count < ConsoleState::kMostExitProcedures)
     console.exit_procedures[console.exit_procedure_count++] = procedure;
 }

@@ -3,6 +3,7 @@
 // screen, brings in keys and keeps time.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -13,14 +14,19 @@
 // Keys in DOS form: a character code, or 0 followed by a scan code. A fixed ring; keys that do
 // not fit are dropped (a DOS keyboard buffer beeps and does the same). Keys pushed while
 // `pasting` is set came inside a bracketed paste: only characters are kept of them (no control
-// characters, no extended keys, no break), each marked as pasted.
+// characters, no extended keys, no break), each marked as pasted. FrontPasted and Pop only on a
+// queue that is not empty.
 class KeyQueue {
  public:
   static constexpr int kCapacity = 4096;
   bool empty() const { return count_ == 0; }
   int size() const { return count_; }
-  bool FrontPasted() const { return pasted_[head_]; }
+  bool FrontPasted() const {
+    assert(count_ > 0 && "FrontPasted on an empty key queue");
+    return pasted_[head_];
+  }
   Byte Pop() {
+    assert(count_ > 0 && "Pop on an empty key queue");
     Byte b = ring_[head_];
     head_ = (head_ + 1) % kCapacity;
     --count_;
