@@ -80,7 +80,7 @@ class KeyQueue {
   int count_ = 0;
 };
 
-// Everything the console does, for backends that keep a record of it (the tests' backend).
+// Everything the console does, for a recorder that keeps a record of it.
 enum class ConsoleOp {
   kSetCursor,      // a = column, b = row
   kSetForeground,  // a = c
@@ -93,6 +93,13 @@ enum class ConsoleOp {
   kCopyToScreen,
   kReadPalette,
   kWritePalette,
+};
+
+// Told of every console operation as it runs (ConsoleBackend::Recorder).
+class ConsoleRecorder {
+ public:
+  virtual ~ConsoleRecorder() = default;
+  virtual void Record(ConsoleOp op, int a, int b, std::string_view text) = 0;
 };
 
 class ConsoleBackend {
@@ -117,6 +124,7 @@ class ConsoleBackend {
   // the runtime-error report, and `appendix` text that follows it (both shown once the terminal
   // is back to normal).
   [[noreturn]] virtual void Exit(int code, std::string_view report, std::string_view appendix) = 0;
-  // A record of every console operation, for backends that want one.
-  virtual void Record(ConsoleOp /*op*/, int /*a*/, int /*b*/, std::string_view /*text*/) {}
+  // Who is to be told of every console operation on this backend, asked once as the console
+  // starts: the tests' machine, which keeps a record of them; nobody on a real terminal.
+  virtual ConsoleRecorder* Recorder() { return nullptr; }
 };
