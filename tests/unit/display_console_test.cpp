@@ -303,12 +303,11 @@ TEST_F(ConsoleTest, EveryWayOutRunsTheExitProcedures) {
   }
 }
 
+#ifndef NDEBUG
 // Reading a key from an empty queue, or adding a fifth exit procedure, is a fault of the
 // program: a debug build stops at it rather than read a stale key or lose the procedure.
+// (Builds with assertions only: the Debug builds.)
 TEST(ConsoleDeathTest, AnEmptyKeyQueueReadAndAFifthExitProcedureStopADebugBuild) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "assertions are off in this build";
-#else
   KeyQueue keys;
   EXPECT_DEATH(keys.Pop(), "Pop on an empty key queue");
   EXPECT_DEATH(keys.FrontPasted(), "FrontPasted on an empty key queue");
@@ -321,8 +320,8 @@ TEST(ConsoleDeathTest, AnEmptyKeyQueueReadAndAFifthExitProcedureStopADebugBuild)
   StartConsole(backend);
   for (int i = 0; i < 4; ++i) AddExitProcedure([] {});
   EXPECT_DEATH(AddExitProcedure([] {}), "more exit procedures than the console keeps");
-#endif
 }
+#endif
 
 TEST_F(ConsoleTest, AnEndFromOutsideComesBeforeKeysThatArrivedWithIt) {
   backend.AddKeys({'a', 'b'});
