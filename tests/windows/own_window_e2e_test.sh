@@ -47,7 +47,8 @@ grep -q "handle ........... left here" "$WORK/stderr" || fail "the application's
 while IFS='|' read -r status text args; do
   PROGRAM_ARGS=$args start_program 80 25
   expect_wait_then_status "$status"
-  grep -qF -- "$text" <<<"$(screen)$(cat "$WORK/stderr")" || fail "$args: no '$text' before the prompt"
+  grep -qF -- "$text" <<<"$(screen)$(cat "$WORK/stderr")" ||
+    fail "$args: '$text' was not shown"
 done <<EOF
 0|exit status:|--help
 0|exit status:|'/?'

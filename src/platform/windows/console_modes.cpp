@@ -76,8 +76,7 @@ void OnAbort(int signal_number) {
   std::raise(signal_number);
 }
 
-// Before TakeConsole's, for the end through exit: what was written is out first, the prompt after
-// it.
+// The end through exit before TakeConsole: what was written goes out first, then the prompt.
 void WaitAtExitInOwnWindow() {
   if (console_tried || !InOwnConsoleWindow()) return;
   std::fflush(stdout);
