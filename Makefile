@@ -46,13 +46,15 @@ load-test: build
 	@bash tools/install-deps.sh load
 	@ctest --test-dir $(BUILD) --output-on-failure -L load --no-tests=ignore
 
-# The terminal output, palette mode's savings, then the peak memory of a whole run of the release binary (and, to compare,
-# of this build's); then the web server's: a whole session's bytes over its socket, its memory with 50 sessions;
-# then an SSH session's memory with 100 open (as root).
+# The terminal output, palette mode's savings, the release's selection animation's CPU beside its
+# floor, then the peak memory of a whole run of the release binary (and, to compare, of this
+# build's); then the web server's: a whole session's bytes over its socket, its memory with 50
+# sessions; then an SSH session's memory with 100 open (as root).
 bench: build release-build
-	@cmake --build $(BUILD) --target terminal_bench palette_bench
+	@cmake --build $(BUILD) --target terminal_bench palette_bench animation_bench
 	@./$(BUILD)/terminal_bench ./$(BUILD)/quindle-apply
 	@./$(BUILD)/palette_bench ./$(BUILD)/quindle-apply
+	@./$(BUILD)/animation_bench $(RELEASE)/quindle-apply
 	@cmake --build $(RELEASE) --target max_rss
 	@bash bench/release_memory.sh $(RELEASE)/quindle-apply $(RELEASE)/max_rss
 	@RELEASE_LIMIT=no bash bench/release_memory.sh $(BUILD)/quindle-apply $(RELEASE)/max_rss 3

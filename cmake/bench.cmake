@@ -10,3 +10,8 @@ add_executable(max_rss EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/max_rss.cpp)
 # program in a pseudo-terminal answering like xterm or like tmux.
 add_executable(palette_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/palette_bench.cpp)
 target_link_libraries(palette_bench PRIVATE quindle_shell quindle_platform quindle_testsupport util)
+
+# `make bench`: the selection animation's CPU in a pseudo-terminal beside the floor, a bare loop
+# writing the same bytes with the same waits.
+add_executable(animation_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/animation_bench.cpp)
+target_link_libraries(animation_bench PRIVATE util)

@@ -4,6 +4,7 @@
 // writing again the few unchanged cells in between when they already have the current colours.
 #include "platform/renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "display/cp437.h"
@@ -276,10 +277,29 @@ void WritePaletteEntries(FrameWriter& w, const ScreenView& screen, const TextCol
   if (set) w.Text({"\0", 1});
 }
 
-// The cells that look different from the shadow, in screen order.
+// The cells that look different from the shadow, in screen order. A row whose cells and colours
+// are those it was last drawn with is passed over whole: an animation frame changes a row or two.
 void WriteCells(FrameWriter& w, const ScreenView& screen, const TextColours& colours) {
   Renderer& r = w.r;
+  std::array<std::uint32_t, 24> drawn_colours;
+  std::copy(std::begin(colours.foreground), std::end(colours.foreground), drawn_colours.begin());
+  std::copy(std::begin(colours.background), std::end(colours.background),
+            drawn_colours.begin() + 16);
+  const bool same_colours = r.drawn_known && drawn_colours == r.drawn_colours;
+  r.drawn_colours = drawn_colours;
+  r.drawn_known = true;
   for (int i = 0; i < kScreenCells; ++i) {
+    if (i % kScreenColumns == 0 && same_colours) {
+      const auto row = screen.cells.begin() + i;
+      const auto drawn = r.drawn_cells.begin() + i;
+      if (std::equal(row, row + kScreenColumns, drawn)) {
+        i += kScreenColumns - 1;
+        continue;
+      }
+      std::copy(row, row + kScreenColumns, drawn);
+    } else if (i % kScreenColumns == 0) {
+      std::copy_n(screen.cells.begin() + i, kScreenColumns, r.drawn_cells.begin() + i);
+    }
     const Cell& cell = screen.cells[static_cast<std::size_t>(i)];
     Renderer::ShownCell& shown = r.shown[static_cast<std::size_t>(i)];
     const std::uint32_t fg = colours.foreground[cell.attribute & 0x0F];
@@ -305,6 +325,7 @@ void WriteCells(FrameWriter& w, const ScreenView& screen, const TextColours& col
 
 void InvalidateRenderer(Renderer& r) {
   r.shown.fill(Renderer::ShownCell{});
+  r.drawn_known = false;
   r.shown_palette.fill(Renderer::kUnknown);
   r.column = r.row = 0;
   r.foreground = r.background = Renderer::kUnknown;

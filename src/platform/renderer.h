@@ -51,6 +51,13 @@ struct Renderer {
   // the terminal was told stays told: InvalidateRenderer keeps it.
   std::uint16_t palette_entries_set = 0;
 
+  // The cells and the colours they were drawn in when the shadow was last brought up to date,
+  // so that a row unchanged since, in unchanged colours, is passed over whole. Forgotten with the
+  // shadow.
+  TextMemory drawn_cells;
+  std::array<std::uint32_t, 24> drawn_colours;  // 16 foregrounds, then 8 backgrounds
+  bool drawn_known = false;
+
   // The frame last rendered, from out_start on. It grows to the largest frame and keeps that room.
   std::string out;
   std::size_t out_start = 0;

@@ -58,6 +58,21 @@ struct TerminalState {
 
 TerminalState terminal;
 
+// The window's size as last read, and how many SIGWINCHes had come then. It is read again only
+// after a resize signal, a stop or the look a little after a resize, not at every present, which
+// would cost a system call a frame: the signal's handler counts it as soon as the kernel sends
+// it, so no frame goes out at the old size once the signal has come.
+struct SizeRead {
+  bool known = false;
+  int resizes = 0;
+  int columns = 0;
+  int rows = 0;
+} system_size;
+
+// After a stop (the signals of a resize meanwhile went to the shell) and at the look a little
+// after a resize, the size is read anew.
+void ForgetSystemSize() { system_size.known = false; }
+
 void EndSession(int status) { terminal.session.End(status); }
 
 // Writing failed: the terminal has hung up, took nothing until the idle time was over, or a
@@ -89,6 +104,7 @@ void GiveBackOnExit(std::uint16_t entries) {
 }
 
 void TakeTerminalBack() {
+  ForgetSystemSize();
   EnterRawMode();
   Write(ProgramModes());
   if (terminal.keyboard_protocol) {
@@ -214,6 +230,7 @@ void WaitForInput(KeyQueue& keys, std::int64_t deadline_ms) {
   TakeAnswers();
   if (now >= terminal.size_recheck_ms) {
     terminal.size_recheck_ms = ConsoleBackend::kForever;
+    ForgetSystemSize();
     CheckSize(terminal.presenter, false);
   }
   terminal.session.Settle(now, keys);
@@ -302,10 +319,14 @@ bool SystemWrite(std::string_view bytes, std::int64_t deadline_ms) {
 }
 
 bool SystemSize(int& columns, int& rows) {
-  struct winsize size {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
-  columns = size.ws_col;
-  rows = size.ws_row;
+  const int resizes = ResizesSoFar();  // before the read: a signal during it reads again
+  if (!system_size.known || system_size.resizes != resizes) {
+    struct winsize size {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
+    system_size = {true, resizes, size.ws_col, size.ws_row};
+  }
+  columns = system_size.columns;
+  rows = system_size.rows;
   return true;
 }
 

@@ -68,6 +68,7 @@ constexpr char kWakeStop = 's';
 // `stop_pending` while one waits for it.
 volatile sig_atomic_t stops_by_main_loop = 0;
 volatile sig_atomic_t stop_pending = 0;
+volatile sig_atomic_t resizes = 0;  // only the handler writes it
 
 void Wake(char reason) {
   if (wake_pipe[1] >= 0) {
@@ -110,7 +111,10 @@ void OnStop(int);
 
 void OnContinue(int) { Wake(kWakeContinue); }
 
-void OnResize(int) { Wake(kWakeResize); }
+void OnResize(int) {
+  resizes = resizes + 1;
+  Wake(kWakeResize);
+}
 
 // Gives the terminal back, stops with SIGTSTP's own action, and on continuing lets the main
 // loop take the terminal again. (In a process group with no shell to continue it the system
@@ -273,6 +277,8 @@ void InstallSignalHandlers() {
 }
 
 int WakeFd() { return wake_pipe[0]; }
+
+int ResizesSoFar() { return resizes; }
 
 WakeReasons TakeWakeReasons() {
   WakeReasons reasons;

@@ -72,6 +72,9 @@ struct WakeReasons {
 };
 // Drains the pipe and says what happened.
 WakeReasons TakeWakeReasons();
+// How many SIGWINCHes have come so far, counted by the handler itself as the signal arrives
+// (before the main loop hears of it through the pipe).
+int ResizesSoFar();
 
 // The monotonic clock in milliseconds. Safe in a signal handler.
 std::int64_t MonotonicMs();
