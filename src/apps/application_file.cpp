@@ -94,6 +94,9 @@ ShortString NamePrefix(ApplicationKind kind, const ShortString& abbreviation) {
   }
   for (char c : kind == kArtist ? kArtistNamePart : kCoderNamePart)
     name.Append(static_cast<Byte>(c));
+  // In an inbox a name never begins with '-' or a blank (an empty abbreviation, or one that
+  // begins so), which `ls *.app` and most commands would take for an option or lose.
+  if (InInbox() && (name[0] == '-' || name[0] == ' ')) name.Set(0, '_');
   return name;
 }
 
