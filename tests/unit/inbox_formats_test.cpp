@@ -104,9 +104,9 @@ TEST(Received, IsLocalTimeWithItsOffset) {
   // Central European time without a time zone database: +01:00 in winter, +02:00 in summer.
   setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
   tzset();
-  EXPECT_EQ(ReceivedIso8601(1798750800), "2027-01-01T00:00:00+01:00");
+  EXPECT_EQ(ReceivedIso8601(1798758000), "2027-01-01T00:00:00+01:00");
   EXPECT_EQ(ReceivedIso8601(1814479200), "2027-07-02T00:00:00+02:00");
-  EXPECT_EQ(ReceivedMinute(1798750800 + 65), "2027-01-01 00:01");
+  EXPECT_EQ(ReceivedMinute(1798758000 + 65), "2027-01-01 00:01");
   setenv("TZ", "<-0330>3:30", 1);  // Newfoundland's offset
   tzset();
   EXPECT_EQ(ReceivedIso8601(0), "1969-12-31T20:30:00-03:30");
