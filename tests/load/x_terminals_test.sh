@@ -315,11 +315,11 @@ try_terminal() {
   fi
   stop_terminal
   if [ ${#failures[@]} = 0 ]; then
-    results+=("$(printf '%-6s PASS %3d s' "$name" $((SECONDS - start)))")
+    results+=("$(printf '%-11s PASS %3d s' "$name" $((SECONDS - start)))")
   else
     local reasons
     reasons=$(printf '%s; ' "${failures[@]}")
-    results+=("$(printf '%-6s FAIL %3d s  %s' "$name" $((SECONDS - start)) "${reasons%; }")")
+    results+=("$(printf '%-11s FAIL %3d s  %s' "$name" $((SECONDS - start)) "${reasons%; }")")
   fi
 }
 
@@ -334,10 +334,10 @@ try_shellinabox() {
   echo "== shellinabox"
   if output=$(bash "$here/../web/run.sh" shellinabox_test "$PROGRAM" 2>&1); then
     echo "$output" | sed 's/^/  /'
-    results+=("$(printf '%-6s PASS %3d s' shellinabox $((SECONDS - start)))")
+    results+=("$(printf '%-11s PASS %3d s' shellinabox $((SECONDS - start)))")
   else
     echo "$output" | sed 's/^/  /'
-    results+=("$(printf '%-6s FAIL %3d s  %s' shellinabox $((SECONDS - start)) "$(echo "$output" | grep -m 1 -E 'FAIL|SKIP')")")
+    results+=("$(printf '%-11s FAIL %3d s  %s' shellinabox $((SECONDS - start)) "$(echo "$output" | grep -m 1 -E 'FAIL|SKIP')")")
   fi
 }
 try_shellinabox

@@ -205,8 +205,12 @@ std::size_t ModelTerminal::Csi(std::string_view bytes, std::size_t i) {
       ++device_attribute_queries;
       break;
     case 'J':
-      if (!strict && arg(0, 0) == 2) {
-        for (ModelCell& cell : cells) cell = ModelCell{U' ', "default", background};
+      // The whole screen, or from the cursor to the end, erased in the current background.
+      if (!strict && (arg(0, 0) == 2 || arg(0, 0) == 0)) {
+        const std::size_t from =
+            arg(0, 0) == 2 ? 0 : static_cast<std::size_t>((row - 1) * columns + column - 1);
+        for (std::size_t k = from; k < cells.size(); ++k)
+          cells[k] = ModelCell{U' ', "default", background};
         break;
       }
       [[fallthrough]];
