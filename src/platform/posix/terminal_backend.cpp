@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <cstdlib>
 #include <ctime>
 #include <new>
 
@@ -30,11 +29,6 @@
 
 namespace {
 
-constexpr std::string_view kNotATerminal = "quindle-apply needs a terminal\n";
-constexpr std::string_view kTermNotSet =
-    "quindle-apply needs a terminal that can move its cursor, and TERM is not set\n";
-constexpr std::string_view kTermDumb =
-    "quindle-apply needs a terminal that can move its cursor, and TERM is dumb\n";
 constexpr int kHangUpStatus = 128 + SIGHUP;
 constexpr std::int64_t kSizeRecheckMs = 150;
 constexpr std::int64_t kLastOutputMs = 2000;  // the wait for a terminal to take the last output
@@ -268,17 +262,6 @@ class TerminalBackend final : public ConsoleBackend {
 
 TerminalBackend backend;
 
-// With TERM unset or dumb the terminal cannot be told to move its cursor: the program would
-// only fill it with escape sequences. Refused as a standard input or output that is no terminal
-// is, before anything is written to it.
-void RefuseDumbTerminal() {
-  const char* term = std::getenv("TERM");
-  const bool not_set = term == nullptr || *term == '\0';
-  if (!not_set && std::string_view(term) != "dumb") return;
-  WriteAll(STDERR_FILENO, not_set ? kTermNotSet : kTermDumb);
-  _exit(1);
-}
-
 // Standard input and output, the wake-up pipe and the monotonic clock.
 TerminalIo::Ready SystemWait(int timeout_ms) {
   struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
@@ -358,23 +341,16 @@ ConsoleBackend& StartTerminalBackend(const TerminalIo& io, long idle_timeout_sec
   return backend;
 }
 
-ConsoleBackend& StartTerminal(long idle_timeout_seconds, bool inbox) {
+ConsoleBackend& StartTerminal(long idle_timeout_seconds, bool inbox, bool /*cp437*/) {
   terminal.io = &kSystemIo;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    WriteAll(STDERR_FILENO, kNotATerminal);
-    _exit(1);
-  }
-  RefuseDumbTerminal();
+  RefuseNoTerminal();
   std::setlocale(LC_CTYPE, "");
   const TerminalEnvironment environment = CurrentEnvironment();
   terminal.presenter.renderer.depth = ChooseColourDepth(environment);
   if (terminal.presenter.renderer.depth == ColourDepth::kLinuxPalette)
     SetPaletteReset(kLinuxPaletteReset);
   InstallSignalHandlers();
-  if (!EnterRawMode()) {
-    WriteAll(STDERR_FILENO, kNotATerminal);
-    _exit(1);
-  }
+  if (!EnterRawMode()) RefuseNoTerminal(true);
   TakeTypedAhead();
   StartOn(kSystemIo, idle_timeout_seconds, environment);
   // Where a shell can bring the program back, Ctrl-Z stops it as SIGTSTP does; not in inbox mode,

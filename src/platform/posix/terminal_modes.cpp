@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -160,6 +161,23 @@ pid_t ParentOf(pid_t pid) {
 }
 
 }  // namespace
+
+void RefuseNoTerminal(bool failed) {
+  constexpr std::string_view kNotATerminal = "quindle-apply needs a terminal\n";
+  constexpr std::string_view kTermNotSet =
+      "quindle-apply needs a terminal that can move its cursor, and TERM is not set\n";
+  constexpr std::string_view kTermDumb =
+      "quindle-apply needs a terminal that can move its cursor, and TERM is dumb\n";
+  if (failed || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    WriteAll(STDERR_FILENO, kNotATerminal);
+    _exit(1);
+  }
+  const char* term = std::getenv("TERM");
+  const bool not_set = term == nullptr || *term == '\0';
+  if (!not_set && std::string_view(term) != "dumb") return;
+  WriteAll(STDERR_FILENO, not_set ? kTermNotSet : kTermDumb);
+  _exit(1);
+}
 
 bool EnterRawMode() {
   struct termios modes;

@@ -8,6 +8,12 @@
 #include <limits>
 #include <string_view>
 
+// Where standard input or output is no terminal, or TERM is unset or dumb (a terminal that cannot
+// be told to move its cursor would only fill with escape sequences), says so on standard error
+// and ends the program with status 1, before anything is written to the terminal. `failed`: the
+// terminal's settings could not be read, which says the same.
+void RefuseNoTerminal(bool failed = false);
+
 // Keeps the terminal's settings as found and switches it to raw mode: no echo, no line editing,
 // no signals from keys, no flow control, no output processing, 8-bit characters.
 bool EnterRawMode();
