@@ -8,8 +8,9 @@
 # `windows-test` also wine and tmux to test it, `load` also lintian for the package's check,
 # Chromium for the browser tests, nginx, Caddy and openssl for the reverse proxies' test, what
 # the X terminals' test starts (Xvfb, xterm, st, rxvt-unicode, xdotool, ImageMagick, the
-# misc-fixed fonts), and python3, paramiko, nftables and iproute2 for the SSH load tests (silent
-# connections from chosen addresses, a client of its own making, the page's firewall rule),
+# misc-fixed fonts, and shellinabox, the web terminal beside them), and python3, paramiko,
+# nftables and iproute2 for the SSH load tests (silent connections from chosen addresses, a
+# client of its own making, the page's firewall rule),
 # `web` Node.js and npm with the compiler tools node-pty builds with. `test`, `load` and `web`
 # then install the web server's npm packages, pinned by web/package-lock.json, into
 # web/node_modules (`npm ci`). Only what is needed, without the packages they merely recommend
@@ -42,8 +43,8 @@ if [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ]; then
   have make || need+=(make)
 fi
 # `load`: what the heavy tests start besides `test`'s: lintian, Chromium; an X server without a
-# screen, the X terminals, xdotool to type, xwininfo and ImageMagick to look, the 10x20 font;
-# the reverse proxies in front of the web server; python3, paramiko, nftables and iproute2 for
+# screen, the X terminals, xdotool to type, xwininfo and ImageMagick to look, the 10x20 font,
+# shellinabox; the reverse proxies in front of the web server; python3, paramiko, nftables and iproute2 for
 # the SSH service's load tests.
 if [ "$mode" = load ]; then
   have lintian || need+=(lintian)
@@ -56,6 +57,7 @@ if [ "$mode" = load ]; then
   have xwininfo || need+=(x11-utils)
   { have import && have compare; } || need+=(imagemagick)
   [ -f /usr/share/fonts/X11/misc/10x20.pcf.gz ] || need+=(xfonts-base)
+  [ -x /usr/bin/shellinaboxd ] || need+=(shellinabox)
   [ -x /usr/sbin/nginx ] || need+=(nginx)
   have caddy || need+=(caddy)
   have openssl || need+=(openssl)
@@ -109,10 +111,11 @@ if [[ " ${need[*]} " == *" openssh-server "* ]]; then
 fi
 apt-get update >&2
 apt-get install -y --no-install-recommends "${need[@]}" >&2
-# The proxy test starts nginx and Caddy itself, on loopback ports; the services their packages
-# start on this machine are stopped and disabled again (enable them to serve with them here).
+# The proxy test starts nginx and Caddy itself, and the X terminals' test shellinabox, on
+# loopback ports; the services their packages start on this machine are stopped and disabled
+# again (enable them to serve with them here).
 if [ -d /run/systemd/system ]; then
-  for service in nginx caddy; do
+  for service in nginx caddy shellinabox; do
     if [[ " ${need[*]} " == *" $service "* ]]; then
       systemctl disable --now "$service" >&2 || true
       echo "stopped and disabled the $service service: the tests start their own" >&2

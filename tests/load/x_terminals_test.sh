@@ -8,6 +8,9 @@
 # - after Escape (status 0) and after Ctrl-C (status 255), a row of the terminal's 16 colours
 #   printed by the shell is the same, pixel for pixel, as that row printed before the program ran:
 #   every palette entry the program set has been given back.
+# Beside them, Debian's shellinabox, a web terminal whose emulator knows no 24-bit colour and
+# answers nothing, serves the program to its page in Chromium (tests/web/shellinabox_test.js):
+# the menu's text and its colours in the 256, read from the page.
 # Every terminal is tried, the results are printed as a table, and any failure fails the test.
 # With X_TERMINALS_SHOTS=DIR the screenshots are copied to DIR for a look.
 set -uo pipefail
@@ -22,7 +25,7 @@ skip() {
 }
 missing() {
   local tool
-  for tool in Xvfb xterm st urxvt xdotool xwininfo import convert compare; do
+  for tool in Xvfb xterm st urxvt xdotool xwininfo import convert compare shellinaboxd chromium node; do
     command -v "$tool" >/dev/null 2>&1 || echo "$tool"
   done
   [ -f /usr/share/fonts/X11/misc/10x20.pcf.gz ] || echo "10x20.pcf.gz"
@@ -325,7 +328,21 @@ try_terminal xterm xterm -geometry ${COLUMNS_}x$ROWS_+0+0 -fn "$CORE_FONT" -b 2
 try_terminal st st -g ${COLUMNS_}x$ROWS_+0+0 -f "Fixed:pixelsize=$CELL_HEIGHT"
 try_terminal urxvt urxvt +sb -geometry ${COLUMNS_}x$ROWS_+0+0 -fn "$CORE_FONT" -b 2
 
+# shellinabox in Chromium, no X server needed: its own test, one row of the table.
+try_shellinabox() {
+  local start=$SECONDS output
+  echo "== shellinabox"
+  if output=$(bash "$here/../web/run.sh" shellinabox_test "$PROGRAM" 2>&1); then
+    echo "$output" | sed 's/^/  /'
+    results+=("$(printf '%-6s PASS %3d s' shellinabox $((SECONDS - start)))")
+  else
+    echo "$output" | sed 's/^/  /'
+    results+=("$(printf '%-6s FAIL %3d s  %s' shellinabox $((SECONDS - start)) "$(echo "$output" | grep -m 1 -E 'FAIL|SKIP')")")
+  fi
+}
+try_shellinabox
+
 echo "== results"
 printf '%s\n' "${results[@]}"
 printf '%s\n' "${results[@]}" | grep -q ' FAIL ' && exit 1
-echo "PASS: the menu in the VGA's colours and the palette given back in xterm, st and urxvt"
+echo "PASS: the menu in the VGA's colours and the palette given back in xterm, st and urxvt; in 256 colours in shellinabox"

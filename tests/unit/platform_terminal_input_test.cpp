@@ -262,8 +262,8 @@ TEST_F(TerminalInputTest, ATerminalThatTakesNoOutputEndsTheSessionByTheIdleTime)
 
 // Palette mode starts with the terminal's answer to the palette query, asked for before the
 // device attributes, and not without one. Nothing waits for it: the frame before the answer is
-// in direct colour; the one after sets the entries its screen shows and draws every cell again
-// in indexed colours.
+// in direct colour (256 colours: nothing has shown 24-bit colour yet); the one after sets the
+// entries its screen shows and draws every cell again in indexed colours.
 TEST_F(TerminalInputTest, PaletteModeStartsWithTheTerminalsAnswer) {
   setenv("TERM", "xterm-256color", 1);
   for (const char* name : {"COLORTERM", "TMUX", "STY", "TERM_PROGRAM"}) unsetenv(name);
@@ -286,8 +286,7 @@ TEST_F(TerminalInputTest, PaletteModeStartsWithTheTerminalsAnswer) {
     const Palette palette = VgaTextModePalette();
     keys = KeyQueue{};
     backend.Present(ScreenView{cells, 1, 1, palette}, keys);
-    EXPECT_NE(script.output.find("\x1b[38;2;255;255;85;48;2;0;0;170mxxx"), std::string::npos)
-        << c.what;
+    EXPECT_NE(script.output.find("\x1b[38;5;227;48;5;19mxxx"), std::string::npos) << c.what;
     backend.Input(keys, 10);
     const std::size_t before = script.output.size();
     backend.Present(ScreenView{cells, 1, 1, palette}, keys);

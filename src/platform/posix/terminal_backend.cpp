@@ -39,6 +39,7 @@ struct TerminalState {
   AnswerReader answers;       // the answers to the start-up queries, read apart from the keys
   KeyDecoder decoder;
   PaletteAnswer palette_answer = PaletteAnswer::kNotYet;  // what the replies say of the palette
+  bool colour_told = false;        // the answer to the colour query named a depth, which then stays
   bool keyboard_protocol = false;  // the terminal answered the kitty protocol query
   std::int64_t size_recheck_ms = ConsoleBackend::kForever;  // when to read the size again
   // Keys typed before the start, read at once and decoded by the first Input.
@@ -121,23 +122,41 @@ void HandleWake() {
   terminal.size_recheck_ms = ClockMs() + kSizeRecheckMs;
 }
 
-// The terminal answered how it keeps a 24-bit colour: its answer goes before the environment's
-// evidence. A depth it changes is shown at once, every cell drawn anew.
-void TakeColourReply() {
-  AnswerReader& a = terminal.answers;
-  a.status = false;
+// A depth the answers change is shown at once, every cell drawn anew.
+void ChangeDepth(ColourDepth depth) {
   ScreenPresenter& p = terminal.presenter;
-  const ColourDepth depth = DepthFromColourReply(
-      {a.status_text, static_cast<std::size_t>(a.status_length)}, p.renderer.depth);
   if (depth == p.renderer.depth) return;
   p.renderer.depth = depth;
   InvalidateRenderer(p.renderer);
   if (!p.too_small) DrawSavedScreen(p);
 }
 
+// The terminal answered how it keeps a 24-bit colour: its answer goes before the environment's
+// evidence and before the terminal's name.
+void TakeColourReply() {
+  AnswerReader& a = terminal.answers;
+  a.status = false;
+  const std::string_view reply(a.status_text, static_cast<std::size_t>(a.status_length));
+  const ColourDepth depth = DepthFromColourReply(reply, terminal.presenter.renderer.depth);
+  terminal.colour_told = DepthFromColourReply(reply, ColourDepth::k16) != ColourDepth::k16;
+  ChangeDepth(depth);
+}
+
+// The terminal told its name: one known to draw 24-bit colour gets it, where nothing but the
+// lack of evidence made it 256 colours.
+void TakeIdentity() {
+  AnswerReader& a = terminal.answers;
+  a.identity = false;
+  if (terminal.colour_told || terminal.presenter.renderer.depth != ColourDepth::k256) return;
+  if (KnownToDrawTrueColour({a.version_text, static_cast<std::size_t>(a.version_length)},
+                            {a.secondary_text, static_cast<std::size_t>(a.secondary_length)}))
+    ChangeDepth(ColourDepth::kTrueColour);
+}
+
 // What the answers read so far change.
 void TakeAnswers() {
   if (terminal.answers.status) TakeColourReply();
+  if (terminal.answers.identity) TakeIdentity();
   if (terminal.answers.keyboard_protocol && !terminal.keyboard_protocol) {
     // Escape then comes as CSI 27 u, with no wait.
     terminal.keyboard_protocol = true;
@@ -307,9 +326,9 @@ void StartOn(const TerminalIo& io, long idle_timeout_seconds,
   ScrollAwayEarlierOutput(terminal.presenter);
   // Ask how a 24-bit colour is kept, for the kitty keyboard protocol's flags, for one palette
   // entry (palette_mode.h; not on the Linux console, whose palette is programmed its own way),
-  // then for the device attributes, which every terminal answers; the answer reader takes the
-  // answers. Nothing waits for them: an answer that changes the colour depth or starts palette
-  // mode repaints when it comes.
+  // for the terminal's name, then for the device attributes, which every terminal answers; the
+  // answer reader takes the answers. Nothing waits for them: an answer that changes the colour
+  // depth or starts palette mode repaints when it comes.
   const std::string_view colour_query = ColourQuery(environment);
   Write(colour_query);
   Write("\x1b[?u");
@@ -325,6 +344,10 @@ void StartOn(const TerminalIo& io, long idle_timeout_seconds,
       Write(kRestOfPaletteQuery);
     }
   }
+  const std::string_view identity_queries = IdentityQueries(environment);
+  Write(identity_queries);
+  if (!identity_queries.empty())
+    awaited |= AnswerReader::kTerminalVersion | AnswerReader::kSecondaryAttributes;
   Write("\x1b[c");
   Write(ProgramModes());
   CheckSize(terminal.presenter, true);
