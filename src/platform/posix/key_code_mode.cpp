@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/answer_reader.h"
+#include "platform/colour_depth.h"
+#include "platform/cp437_terminal.h"
 #include "platform/key_codes.h"
 #include "platform/posix/terminal_modes.h"
 #include "platform/terminal_backend.h"
@@ -75,6 +77,8 @@ void RunKeyCodes(bool cp437) {
   std::setlocale(LC_CTYPE, "");
   InstallSignalHandlers();
   if (!EnterRawMode()) RefuseNoTerminal(true);
+  cp437 = cp437 || NamesCp437Terminal(CurrentEnvironment().term);
+  UseCp437Terminal(cp437);
   reader.cp437 = cp437;
   reader.decoder.cp437 = cp437;
   // A CP437 terminal knows none of the queries and modes.

@@ -41,6 +41,10 @@ void StopForJobControl(bool whole_group);
 // before raw mode was on is waiting as 10.
 bool FoundModesTurnEnterIntoLineFeed();
 
+// The terminal speaks code page 437 (cp437_terminal.h) and knows none of xterm's modes: the
+// program sets none, and the restore sequence only resets the colours.
+void UseCp437Terminal(bool cp437);
+
 // The modes the program turns on at start and after a stop (bracketed paste, the keypad's
 // application mode, xterm's Meta sending ESC, the cursor shape); the restore sequence turns them
 // off.
