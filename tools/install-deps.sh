@@ -36,6 +36,10 @@ if [ "$mode" = test ] || [ "$mode" = fuzz ] || [ "$mode" = load ]; then
   [ -x /usr/sbin/sshd ] || need+=(openssh-server)
   have ssh || need+=(openssh-client)
   have screen || need+=(screen)
+  # The telnet door's test: telnetd, started by socat, and the telnet client.
+  [ -x /usr/sbin/telnetd ] || need+=(inetutils-telnetd)
+  have telnet || need+=(telnet)
+  have socat || need+=(socat)
 fi
 if [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ]; then
   have node || need+=(nodejs)
@@ -85,6 +89,26 @@ if [ "$mode" = windows-test ]; then
   have tmux || need+=(tmux)
 fi
 
+# luit 2 (Thomas Dickey's), which shows a CP437 program in a UTF-8 terminal, for the telnet
+# door's test: Debian's package of it replaces x11-utils, whose xwininfo the X terminals' test
+# needs and whose own luit 1 knows no CP437, so it is unpacked apart into /opt/quindle-luit
+# rather than installed.
+luit_apart() {
+  [ "$mode" = test ] || [ "$mode" = load ] || return 0
+  [ -x /opt/quindle-luit/usr/bin/luit ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "no luit 2 in /opt/quindle-luit (the telnet test is skipped); unpack it as root" >&2
+    return 0
+  fi
+  local download
+  download=$(mktemp -d)
+  chmod 755 "$download"  # apt's own user downloads into it
+  echo "unpacking Debian's luit into /opt/quindle-luit" >&2
+  (cd "$download" && apt-get download luit >&2 && dpkg-deb -x luit_*.deb /opt/quindle-luit) ||
+    echo "luit could not be unpacked: the telnet test is skipped" >&2
+  rm -rf "$download"
+}
+
 # web/node_modules as web/package-lock.json pins it, installed again when the lock is newer.
 web_modules() {
   [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ] || return 0
@@ -97,6 +121,7 @@ web_modules() {
 
 if [ ${#need[@]} -eq 0 ]; then
   web_modules
+  luit_apart
   exit 0
 fi
 if [ "$(id -u)" -ne 0 ]; then
@@ -116,15 +141,19 @@ if [[ " ${need[*]} " == *" openssh-server "* ]]; then
 fi
 apt-get update >&2
 apt-get install -y --no-install-recommends "${need[@]}" >&2
-# The proxy test starts nginx and Caddy itself, and the X terminals' test shellinabox, on
-# loopback ports; the services their packages start on this machine are stopped and disabled
-# again (enable them to serve with them here).
+# The proxy test starts nginx and Caddy itself, the X terminals' test shellinabox, and the
+# telnet test telnetd (whose package brings inetutils-inetd, with telnet off in
+# /etc/inetd.conf), on loopback ports; the services their packages start on this machine are
+# stopped and disabled again (enable them to serve with them here).
 if [ -d /run/systemd/system ]; then
-  for service in nginx caddy shellinabox; do
-    if [[ " ${need[*]} " == *" $service "* ]]; then
+  for service in nginx caddy shellinabox inetutils-inetd; do
+    package=$service
+    [ "$service" = inetutils-inetd ] && package=inetutils-telnetd
+    if [[ " ${need[*]} " == *" $package "* ]]; then
       systemctl disable --now "$service" >&2 || true
       echo "stopped and disabled the $service service: the tests start their own" >&2
     fi
   done
 fi
 web_modules
+luit_apart

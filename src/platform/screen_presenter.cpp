@@ -23,9 +23,11 @@ namespace {
 // 80×24 pane, which looks large enough.
 void WriteNotice(ScreenPresenter& p) {
   char notice[96];
+  // A CP437 terminal would show the × of UTF-8 as two characters.
+  const char* times = p.renderer.cp437 ? "x" : "×";
   const int size =
-      std::snprintf(notice, sizeof notice, "%d×%d now; quindle-apply needs at least %d×%d",
-                    p.columns, p.rows, kScreenColumns, kScreenRows);
+      std::snprintf(notice, sizeof notice, "%d%s%d now; quindle-apply needs at least %d%s%d",
+                    p.columns, times, p.rows, kScreenColumns, times, kScreenRows);
   if (size > 0) p.write({notice, std::min(sizeof notice - 1, static_cast<std::size_t>(size))});
 }
 

@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <cstdlib>
 #include <ctime>
 #include <new>
 
 #include "platform/answer_reader.h"
 #include "platform/backend_state.h"
 #include "platform/colour_depth.h"
+#include "platform/cp437_terminal.h"
 #include "platform/key_decoder.h"
 #include "platform/key_wait.h"
 #include "platform/palette_mode.h"
@@ -30,11 +30,6 @@
 
 namespace {
 
-constexpr std::string_view kNotATerminal = "quindle-apply needs a terminal\n";
-constexpr std::string_view kTermNotSet =
-    "quindle-apply needs a terminal that can move its cursor, and TERM is not set\n";
-constexpr std::string_view kTermDumb =
-    "quindle-apply needs a terminal that can move its cursor, and TERM is dumb\n";
 constexpr int kHangUpStatus = 128 + SIGHUP;
 constexpr std::int64_t kSizeRecheckMs = 150;
 constexpr std::int64_t kLastOutputMs = 2000;  // the wait for a terminal to take the last output
@@ -278,25 +273,19 @@ class TerminalBackend final : public ConsoleBackend {
       const std::int64_t deadline = isatty(STDERR_FILENO) ? terminal.exit_deadline_ms : kNoDeadline;
       WriteAll(STDERR_FILENO, report, deadline);
       WriteAll(STDERR_FILENO, "\n", deadline);
-      WriteCp437Lines(appendix,
-                      [&](std::string_view text) { WriteAll(STDERR_FILENO, text, deadline); });
+      // A CP437 terminal takes the application's text as it is; a file or pipe, and a terminal
+      // of UTF-8, as UTF-8 lines.
+      if (p.renderer.cp437 && isatty(STDERR_FILENO))
+        WriteAll(STDERR_FILENO, appendix, deadline);
+      else
+        WriteCp437Lines(appendix,
+                        [&](std::string_view text) { WriteAll(STDERR_FILENO, text, deadline); });
     }
     _exit(code);
   }
 };
 
 TerminalBackend backend;
-
-// With TERM unset or dumb the terminal cannot be told to move its cursor: the program would
-// only fill it with escape sequences. Refused as a standard input or output that is no terminal
-// is, before anything is written to it.
-void RefuseDumbTerminal() {
-  const char* term = std::getenv("TERM");
-  const bool not_set = term == nullptr || *term == '\0';
-  if (!not_set && std::string_view(term) != "dumb") return;
-  WriteAll(STDERR_FILENO, not_set ? kTermNotSet : kTermDumb);
-  _exit(1);
-}
 
 // Standard input and output, the wake-up pipe and the monotonic clock.
 TerminalIo::Ready SystemWait(int timeout_ms) {
@@ -331,16 +320,25 @@ bool SystemSize(int& columns, int& rows) {
 constexpr TerminalIo kSystemIo = {SystemWait, SystemRead, SystemWrite, SystemSize, MonotonicMs};
 
 // The start on `io`: the user's earlier output scrolled away, the queries, the program's modes,
-// and the first look at the size.
+// and the first look at the size. A CP437 terminal gets none of the queries and modes: it would
+// show their text.
 void StartOn(const TerminalIo& io, long idle_timeout_seconds,
-             const TerminalEnvironment& environment) {
+             const TerminalEnvironment& environment, bool cp437) {
   terminal.io = &io;
+  Renderer& renderer = terminal.presenter.renderer;
+  UseCp437Terminal(cp437);
+  if (cp437) {
+    renderer.cp437 = true;
+    renderer.depth = ColourDepth::k16;
+    terminal.decoder.cp437 = true;
+  }
   terminal.presenter.write = Write;
   terminal.presenter.size = TerminalSize;
   terminal.presenter.entries_set = GiveBackOnExit;
   terminal.session.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
   terminal.session.last_key_ms = ClockMs();
   ScrollAwayEarlierOutput(terminal.presenter);
+  if (cp437) return CheckSize(terminal.presenter, true);
   // Ask how a 24-bit colour is kept, for the kitty keyboard protocol's flags, for one palette
   // entry (palette_mode.h; not on the Linux console, whose palette is programmed its own way),
   // for the terminal's name, then for the device attributes, which every terminal answers; the
@@ -352,7 +350,7 @@ void StartOn(const TerminalIo& io, long idle_timeout_seconds,
   unsigned& awaited = terminal.answers.awaited;
   awaited = AnswerReader::kKeyboardProtocol | AnswerReader::kDeviceAttributes;
   if (!colour_query.empty()) awaited |= AnswerReader::kColourStatus;
-  if (terminal.presenter.renderer.depth != ColourDepth::kLinuxPalette) {
+  if (renderer.depth != ColourDepth::kLinuxPalette) {
     Write(kPaletteQuery);
     awaited |= AnswerReader::kPaletteEntry;
     // rxvt-unicode's entries can be given back only by setting the colours it tells now.
@@ -372,34 +370,28 @@ void StartOn(const TerminalIo& io, long idle_timeout_seconds,
 
 }  // namespace
 
-ConsoleBackend& StartTerminalBackend(const TerminalIo& io, long idle_timeout_seconds) {
+ConsoleBackend& StartTerminalBackend(const TerminalIo& io, long idle_timeout_seconds, bool cp437) {
   terminal.~TerminalState();
   new (&terminal) TerminalState();
   const TerminalEnvironment environment = CurrentEnvironment();
   terminal.presenter.renderer.depth = ChooseColourDepth(environment);
-  StartOn(io, idle_timeout_seconds, environment);
+  StartOn(io, idle_timeout_seconds, environment, cp437);
   return backend;
 }
 
-ConsoleBackend& StartTerminal(long idle_timeout_seconds, bool inbox) {
+ConsoleBackend& StartTerminal(long idle_timeout_seconds, bool inbox, bool cp437) {
   terminal.io = &kSystemIo;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    WriteAll(STDERR_FILENO, kNotATerminal);
-    _exit(1);
-  }
-  RefuseDumbTerminal();
+  RefuseNoTerminal();
   std::setlocale(LC_CTYPE, "");
   const TerminalEnvironment environment = CurrentEnvironment();
+  cp437 = cp437 || NamesCp437Terminal(environment.term);
   terminal.presenter.renderer.depth = ChooseColourDepth(environment);
-  if (terminal.presenter.renderer.depth == ColourDepth::kLinuxPalette)
+  if (terminal.presenter.renderer.depth == ColourDepth::kLinuxPalette && !cp437)
     SetPaletteReset(kLinuxPaletteReset);
   InstallSignalHandlers();
-  if (!EnterRawMode()) {
-    WriteAll(STDERR_FILENO, kNotATerminal);
-    _exit(1);
-  }
+  if (!EnterRawMode()) RefuseNoTerminal(true);
   TakeTypedAhead();
-  StartOn(kSystemIo, idle_timeout_seconds, environment);
+  StartOn(kSystemIo, idle_timeout_seconds, environment, cp437);
   // Where a shell can bring the program back, Ctrl-Z stops it as SIGTSTP does; not in inbox mode,
   // whose applicant has no shell to come back to.
   terminal.decoder.ctrl_z_suspends = !inbox && StartedByJobControlShell();

@@ -173,7 +173,7 @@ WindowsConsoleBackend backend;
 
 }  // namespace
 
-ConsoleBackend& StartTerminal(long idle_timeout_seconds, bool /*inbox*/) {
+ConsoleBackend& StartTerminal(long idle_timeout_seconds, bool /*inbox*/, bool /*cp437*/) {
   console.presenter.write = Write;
   console.presenter.size = WindowSize;
   console.session.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
