@@ -8,9 +8,10 @@
 # `windows-test` also wine and tmux to test it, `load` also lintian for the package's check,
 # Chromium for the browser tests, nginx, Caddy and openssl for the reverse proxies' test, what
 # the X terminals' test starts (Xvfb, xterm, st, rxvt-unicode, xdotool, ImageMagick, the
-# misc-fixed fonts, and shellinabox, the web terminal beside them), and python3, paramiko,
-# nftables and iproute2 for the SSH load tests (silent connections from chosen addresses, a
-# client of its own making, the page's firewall rule),
+# misc-fixed fonts, and shellinabox, the web terminal beside them), foot under cage (a Wayland
+# compositor without a screen, with Xwayland, which it starts) and grim to look, and python3,
+# paramiko, nftables and iproute2 for the SSH load tests (silent connections from chosen
+# addresses, a client of its own making, the page's firewall rule),
 # `web` Node.js and npm with the compiler tools node-pty builds with. `test`, `load` and `web`
 # then install the web server's npm packages, pinned by web/package-lock.json, into
 # web/node_modules (`npm ci`). Only what is needed, without the packages they merely recommend
@@ -48,7 +49,7 @@ if [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ]; then
 fi
 # `load`: what the heavy tests start besides `test`'s: lintian, Chromium; an X server without a
 # screen, the X terminals, xdotool to type, xwininfo and ImageMagick to look, the 10x20 font,
-# shellinabox; the reverse proxies in front of the web server; python3, paramiko, nftables and iproute2 for
+# shellinabox; foot, cage, Xwayland and grim; the reverse proxies in front of the web server; python3, paramiko, nftables and iproute2 for
 # the SSH service's load tests.
 if [ "$mode" = load ]; then
   have lintian || need+=(lintian)
@@ -62,6 +63,10 @@ if [ "$mode" = load ]; then
   { have import && have compare; } || need+=(imagemagick)
   [ -f /usr/share/fonts/X11/misc/10x20.pcf.gz ] || need+=(xfonts-base)
   [ -x /usr/bin/shellinaboxd ] || need+=(shellinabox)
+  have foot || need+=(foot)
+  have cage || need+=(cage)
+  have Xwayland || need+=(xwayland)
+  have grim || need+=(grim)
   [ -x /usr/sbin/nginx ] || need+=(nginx)
   have caddy || need+=(caddy)
   have openssl || need+=(openssl)

@@ -83,8 +83,8 @@ bool KnownToDrawTrueColour(std::string_view version, std::string_view secondary_
   // itself where it starts a program, which over SSH does not arrive.
   for (std::string_view name : {"tmux ", "foot(", "kitty(", "WezTerm ", "iTerm2 ", "ghostty "})
     if (version.starts_with(name)) return true;
-  // VTE (GNOME Terminal and others) answers 65, then its version as 100 × minor + micro:
-  // 24-bit colour since 0.36.
+  // VTE (GNOME Terminal and others) answers 65, then its version as 10000 × major + 100 ×
+  // minor + micro: 24-bit colour since 0.36.
   if (secondary_attributes.starts_with("65;")) {
     int vte = 0;
     for (char c : secondary_attributes.substr(3)) {

@@ -74,7 +74,7 @@ TEST(ColourDepth, TerminalsKnownByTheirAnswers) {
   };
   const std::vector<Case> cases = {
       {"tmux 3.3a", "84;0;0", true},
-      {"foot(1.13.1)", "1;11301;0", true},
+      {"foot(1.13.1)", "1;011301;0", true},
       {"kitty(0.26.5)", "", true},
       {"WezTerm 20240203-110809-5046fc22", "", true},
       {"iTerm2 3.5.0", "", true},
