@@ -79,7 +79,7 @@ void EndLastLine(ScreenPresenter& p, bool below_picture, bool line_ended) {
     p.write("\x1b[0m\r\n");
   // The picture's rows below are in its explicit black: from the prompt's line down they get the
   // terminal's own colours back, so that the shell's lines show no strip of black where its
-  // background is another colour. The picture above stays as it is. (ANSI.SYS knows no erase
-  // below the cursor; a CP437 terminal's own background is black anyway.)
+  // background is another colour. The picture above stays as it is. (Not on a CP437 terminal,
+  // whose background is black and whose ANSI.SYS erases only the whole screen.)
   if (!p.renderer.cp437) p.write("\x1b[J");
 }

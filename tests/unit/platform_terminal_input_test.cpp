@@ -116,12 +116,12 @@ ScreenView Screen() {
 class TerminalInputTest : public ::testing::Test {
  protected:
   ConsoleBackend& Start(std::vector<Script::Event> events, int columns = 80, int rows = 25,
-                        long idle_seconds = 0) {
+                        long idle_seconds = 0, bool cp437 = false) {
     script = Script{};
     script.events = std::move(events);
     script.columns = columns;
     script.rows = rows;
-    return StartTerminalBackend(kScriptIo, idle_seconds);
+    return StartTerminalBackend(kScriptIo, idle_seconds, cp437);
   }
   KeyQueue keys;
 };
@@ -296,6 +296,24 @@ TEST_F(TerminalInputTest, PaletteModeStartsWithTheTerminalsAnswer) {
               ShowBytes(c.after_them.empty() ? "" : "\x1b[?2026h" + c.after_them))
         << c.what;
   }
+}
+
+// A terminal of code page 437 is sent none of the queries and modes, only the line feeds that
+// scroll the earlier output away and the picture in CP437 bytes; its keys are CP437 bytes, and
+// Enter in telnet's forms is one Enter.
+TEST_F(TerminalInputTest, ACp437TerminalGetsNoQueriesAndSendsCp437) {
+  ConsoleBackend& backend = Start({{100, "\x82\r\0a\r\n\x1b[A"s}}, 80, 25, 0, true);
+  TextMemory cells{};
+  cells[0] = Cell{0xB0, 0x07};
+  backend.Present(ScreenView{cells, 2, 1, VgaTextModePalette()}, keys);
+  EXPECT_EQ(script.output.find('\x1b' + "]"s), std::string::npos);
+  EXPECT_EQ(script.output.find("\x1b[?"), std::string::npos);
+  EXPECT_EQ(script.output.find("\x1b[c"), std::string::npos);
+  EXPECT_EQ(script.output.find("\x1bP"), std::string::npos);
+  EXPECT_NE(script.output.find("\xb0"), std::string::npos);
+  EXPECT_EQ(script.output.find("\xe2\x96\x91"), std::string::npos);  // ░ in UTF-8
+  backend.Input(keys, ConsoleBackend::kForever);
+  EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys({0x82, '\r', 'a', '\r', Ext(72)}));
 }
 
 // What each terminal gets, its environment and its answers those the model terminal gives:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows program's command line and its inbox, under wine: --help speaks of the console
-# window, Ctrl-C and Ctrl-Break, not of signals; an inbox it cannot use, or no console, is one
+# window, Ctrl-C and Ctrl-Break, not of signals, and offers no --keys or --cp437, which are
+# refused; an inbox it cannot use, or no console, is one
 # line on stderr and status 1 before the console is touched, with the error's text as on Linux
 # (Windows' C library would call 36 "Resource deadlock avoided") and a console that is missing
 # named with what to use instead; an inbox named in letters outside ASCII (ü, ж) is used; a
@@ -13,6 +14,14 @@ source "$(dirname "$0")/../e2e/e2e_lib.sh" "$1"
 help=$("$PROGRAM" --help </dev/null)
 grep -q "129  the console window was closed" <<<"$help" && grep -q "Ctrl-Break" <<<"$help" &&
   ! grep -q "SIG" <<<"$help" || fail "--help does not speak of Windows: $help"
+# The terminal's own options, --keys and --cp437, are a usage mistake here: the console gives
+# key events, not a terminal's bytes; --help does not offer them.
+for option in --keys --cp437; do
+  "$PROGRAM" $option >/dev/null 2>"$WORK/err" </dev/null && got=0 || got=$?
+  [ "$got" = 2 ] && grep -q "console sends key events, not a terminal's bytes" "$WORK/err" ||
+    fail "quindle-apply.exe $option: status $got, $(cat "$WORK/err")"
+  ! grep -q -- "$option" <<<"$help" || fail "--help offers $option on Windows"
+done
 
 mkdir "$WORK/inbox"
 touch "$WORK/plain-file"
