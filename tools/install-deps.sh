@@ -8,8 +8,10 @@
 # `windows-test` also wine and tmux to test it, `load` also lintian for the package's check,
 # Chromium for the browser tests, nginx, Caddy and openssl for the reverse proxies' test, what
 # the X terminals' test starts (Xvfb, xterm, st, rxvt-unicode, xdotool, ImageMagick, the
-# misc-fixed fonts), and python3, paramiko, nftables and iproute2 for the SSH load tests (silent
-# connections from chosen addresses, a client of its own making, the page's firewall rule),
+# misc-fixed fonts, and shellinabox, the web terminal beside them), foot under cage (a Wayland
+# compositor without a screen, with Xwayland, which it starts) and grim to look, and python3,
+# paramiko, nftables and iproute2 for the SSH load tests (silent connections from chosen
+# addresses, a client of its own making, the page's firewall rule),
 # `web` Node.js and npm with the compiler tools node-pty builds with. `test`, `load` and `web`
 # then install the web server's npm packages, pinned by web/package-lock.json, into
 # web/node_modules (`npm ci`). Only what is needed, without the packages they merely recommend
@@ -34,6 +36,10 @@ if [ "$mode" = test ] || [ "$mode" = fuzz ] || [ "$mode" = load ]; then
   [ -x /usr/sbin/sshd ] || need+=(openssh-server)
   have ssh || need+=(openssh-client)
   have screen || need+=(screen)
+  # The telnet door's test: telnetd, started by socat, and the telnet client.
+  [ -x /usr/sbin/telnetd ] || need+=(inetutils-telnetd)
+  have telnet || need+=(telnet)
+  have socat || need+=(socat)
 fi
 if [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ]; then
   have node || need+=(nodejs)
@@ -42,8 +48,8 @@ if [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ]; then
   have make || need+=(make)
 fi
 # `load`: what the heavy tests start besides `test`'s: lintian, Chromium; an X server without a
-# screen, the X terminals, xdotool to type, xwininfo and ImageMagick to look, the 10x20 font;
-# the reverse proxies in front of the web server; python3, paramiko, nftables and iproute2 for
+# screen, the X terminals, xdotool to type, xwininfo and ImageMagick to look, the 10x20 font,
+# shellinabox; foot, cage, Xwayland and grim; the reverse proxies in front of the web server; python3, paramiko, nftables and iproute2 for
 # the SSH service's load tests.
 if [ "$mode" = load ]; then
   have lintian || need+=(lintian)
@@ -56,6 +62,11 @@ if [ "$mode" = load ]; then
   have xwininfo || need+=(x11-utils)
   { have import && have compare; } || need+=(imagemagick)
   [ -f /usr/share/fonts/X11/misc/10x20.pcf.gz ] || need+=(xfonts-base)
+  [ -x /usr/bin/shellinaboxd ] || need+=(shellinabox)
+  have foot || need+=(foot)
+  have cage || need+=(cage)
+  have Xwayland || need+=(xwayland)
+  have grim || need+=(grim)
   [ -x /usr/sbin/nginx ] || need+=(nginx)
   have caddy || need+=(caddy)
   have openssl || need+=(openssl)
@@ -78,6 +89,26 @@ if [ "$mode" = windows-test ]; then
   have tmux || need+=(tmux)
 fi
 
+# luit 2 (Thomas Dickey's), which shows a CP437 program in a UTF-8 terminal, for the telnet
+# door's test: Debian's package of it replaces x11-utils, whose xwininfo the X terminals' test
+# needs and whose own luit 1 knows no CP437, so it is unpacked apart into /opt/quindle-luit
+# rather than installed.
+luit_apart() {
+  [ "$mode" = test ] || [ "$mode" = load ] || return 0
+  [ -x /opt/quindle-luit/usr/bin/luit ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "no luit 2 in /opt/quindle-luit (the telnet test is skipped); unpack it as root" >&2
+    return 0
+  fi
+  local download
+  download=$(mktemp -d)
+  chmod 755 "$download"  # apt's own user downloads into it
+  echo "unpacking Debian's luit into /opt/quindle-luit" >&2
+  (cd "$download" && apt-get download luit >&2 && dpkg-deb -x luit_*.deb /opt/quindle-luit) ||
+    echo "luit could not be unpacked: the telnet test is skipped" >&2
+  rm -rf "$download"
+}
+
 # web/node_modules as web/package-lock.json pins it, installed again when the lock is newer.
 web_modules() {
   [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ] || return 0
@@ -90,6 +121,7 @@ web_modules() {
 
 if [ ${#need[@]} -eq 0 ]; then
   web_modules
+  luit_apart
   exit 0
 fi
 if [ "$(id -u)" -ne 0 ]; then
@@ -109,14 +141,19 @@ if [[ " ${need[*]} " == *" openssh-server "* ]]; then
 fi
 apt-get update >&2
 apt-get install -y --no-install-recommends "${need[@]}" >&2
-# The proxy test starts nginx and Caddy itself, on loopback ports; the services their packages
-# start on this machine are stopped and disabled again (enable them to serve with them here).
+# The proxy test starts nginx and Caddy itself, the X terminals' test shellinabox, and the
+# telnet test telnetd (whose package brings inetutils-inetd, with telnet off in
+# /etc/inetd.conf), on loopback ports; the services their packages start on this machine are
+# stopped and disabled again (enable them to serve with them here).
 if [ -d /run/systemd/system ]; then
-  for service in nginx caddy; do
-    if [[ " ${need[*]} " == *" $service "* ]]; then
+  for service in nginx caddy shellinabox inetutils-inetd; do
+    package=$service
+    [ "$service" = inetutils-inetd ] && package=inetutils-telnetd
+    if [[ " ${need[*]} " == *" $package "* ]]; then
       systemctl disable --now "$service" >&2 || true
       echo "stopped and disabled the $service service: the tests start their own" >&2
     fi
   done
 fi
 web_modules
+luit_apart

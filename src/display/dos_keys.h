@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace dos_keys {
 
@@ -35,6 +36,13 @@ enum class Key {
   kEnter,
   kTab,
   kBackspace,
+};
+
+// The names of the keys, indexed by Key, as the keyboard's keytops and the help text say them.
+inline constexpr std::array<std::string_view, 26> kKeyNames = {
+    "Up",   "Down", "Right", "Left", "Home",   "End",   "Insert", "Delete",    "PgUp",
+    "PgDn", "F1",   "F2",    "F3",   "F4",     "F5",    "F6",     "F7",        "F8",
+    "F9",   "F10",  "F11",   "F12",  "Escape", "Enter", "Tab",    "Backspace",
 };
 
 // Character codes of keys.

@@ -7,6 +7,8 @@
 //   DECRQSS   ESC P 1 $ r text  (0 $ r for a request the terminal does not know)
 //   kitty     ESC [ ? flags u
 //   OSC 4     ESC ] 4 ; n ; rgb:rrrr/gggg/bbbb  (two to four hex digits each), n from 0 up
+//   XTVERSION ESC P > | text
+//   DA2       ESC [ > params c
 //   DA1       ESC [ ? params c
 #include "platform/answer_reader.h"
 
@@ -65,21 +67,32 @@ Matched MatchString(const Byte* b, int n, std::string_view introducer, unsigned 
   return m;
 }
 
-// CSI ? params, ending in 'c' (the device attributes) or 'u' (the keyboard protocol's flags).
+// The query a report answers, from its marker ('?' or '>'), its parameters and its final byte:
+// CSI ? flags u (the keyboard protocol), CSI ? params c (the device attributes), CSI > params c
+// (the secondary device attributes); 0 for none awaited.
+unsigned ReportQuery(Byte marker, std::string_view params, Byte final, unsigned awaited) {
+  if (marker == '>') return final == 'c' ? awaited & AnswerReader::kSecondaryAttributes : 0;
+  if (final == 'c') return awaited & AnswerReader::kDeviceAttributes;
+  if (final == 'u' && params.find(';') == std::string_view::npos)
+    return awaited & AnswerReader::kKeyboardProtocol;
+  return 0;
+}
+
+// CSI ? or CSI > and digits and semicolons up to a final byte.
 Matched MatchReport(const Byte* b, int n, unsigned awaited, bool timed_out) {
   Matched m;
-  if (n >= 3 && b[2] != '?') return m;
+  if (n >= 3 && b[2] != '?' && !(b[2] == '>' && (awaited & AnswerReader::kSecondaryAttributes)))
+    return m;
   for (int i = 3; i < n; ++i) {
     if ((b[i] >= '0' && b[i] <= '9') || b[i] == ';') continue;
-    const bool flags =
-        b[i] == 'u' && (awaited & AnswerReader::kKeyboardProtocol) &&
-        std::string_view(reinterpret_cast<const char*>(b + 3), static_cast<std::size_t>(i - 3))
-                .find(';') == std::string_view::npos;
-    const bool attributes = b[i] == 'c' && (awaited & AnswerReader::kDeviceAttributes);
-    if (!flags && !attributes) return m;
+    const std::string_view params(reinterpret_cast<const char*>(b + 3),
+                                  static_cast<std::size_t>(i - 3));
+    m.query = ReportQuery(b[2], params, b[i], awaited);
+    if (m.query == 0) return m;
     m.match = Match::kWhole;
-    m.query = flags ? AnswerReader::kKeyboardProtocol : AnswerReader::kDeviceAttributes;
     m.length = i + 1;
+    m.text_from = 3;
+    m.text_to = i;
     return m;
   }
   if (!timed_out) m.match = Match::kStart;
@@ -92,8 +105,8 @@ Matched MatchHeld(const AnswerReader& r, bool timed_out) {
   const int n = r.held_size;
   const unsigned awaited = r.awaited;
   if (n == 1) return timed_out ? Matched{} : Matched{Match::kStart};
-  if (b[1] == '[' &&
-      (awaited & (AnswerReader::kKeyboardProtocol | AnswerReader::kDeviceAttributes)))
+  if (b[1] == '[' && (awaited & (AnswerReader::kKeyboardProtocol | AnswerReader::kDeviceAttributes |
+                                 AnswerReader::kSecondaryAttributes)))
     return MatchReport(b, n, awaited, timed_out);
   if (b[1] == ']' && (awaited & AnswerReader::kPaletteEntry)) {
     // The next entry's answer: "]4;" and its number.
@@ -104,8 +117,12 @@ Matched MatchHeld(const AnswerReader& r, bool timed_out) {
     for (char c : std::string_view(";rgb:")) introducer[size++] = c;
     return MatchString(b, n, {introducer, size}, AnswerReader::kPaletteEntry, timed_out);
   }
-  if (b[1] == 'P' && (awaited & AnswerReader::kColourStatus))
-    return MatchString(b, n, "P#$r", AnswerReader::kColourStatus, timed_out);
+  if (b[1] == 'P' && (awaited & AnswerReader::kColourStatus)) {
+    const Matched status = MatchString(b, n, "P#$r", AnswerReader::kColourStatus, timed_out);
+    if (status.match != Match::kNone) return status;
+  }
+  if (b[1] == 'P' && (awaited & AnswerReader::kTerminalVersion))
+    return MatchString(b, n, "P>|", AnswerReader::kTerminalVersion, timed_out);
   return {};
 }
 
@@ -126,6 +143,14 @@ struct ToDecoder {
     size = 0;
   }
 };
+
+// The text of a whole answer, kept in `text` where it fits.
+void KeepText(const AnswerReader& r, const Matched& m, char* text, int& length) {
+  const int size = m.text_to - m.text_from;
+  if (size > AnswerReader::kMaxIdentityText) return;
+  length = size;
+  for (int i = 0; i < size; ++i) text[i] = static_cast<char>(r.held[m.text_from + i]);
+}
 
 // A whole answer: what it says is kept, and the queries sent before its own can no longer be
 // answered (answers come in order).
@@ -152,6 +177,14 @@ void TakeAnswer(AnswerReader& r, KeyDecoder& decoder, const Matched& m) {
       if (r.palette_told < r.palette_asked) r.awaited |= AnswerReader::kPaletteEntry;
       break;
     }
+    case AnswerReader::kTerminalVersion:
+      KeepText(r, m, r.version_text, r.version_length);
+      r.identity = true;
+      break;
+    case AnswerReader::kSecondaryAttributes:
+      KeepText(r, m, r.secondary_text, r.secondary_length);
+      r.identity = true;
+      break;
     case AnswerReader::kColourStatus: {
       // "P1$r" before the text; "P0$r" answers a request the terminal does not know.
       const int length = m.text_to - m.text_from;

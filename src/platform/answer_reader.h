@@ -25,8 +25,10 @@ struct AnswerReader {
   static constexpr unsigned kColourStatus = 1;      // DECRQSS of the SGR in force: DCS 1 $ r ... ST
   static constexpr unsigned kKeyboardProtocol = 2;  // CSI ? u: CSI ? flags u
   static constexpr unsigned kPaletteEntry = 4;      // OSC 4 ; n ; ?: OSC 4 ; n ; rgb:... ST
-  static constexpr unsigned kDeviceAttributes = 8;  // CSI c, sent last: CSI ? ... c
-  static constexpr unsigned kEveryQuery = 15;
+  static constexpr unsigned kTerminalVersion = 8;   // XTVERSION, CSI > 0 q: DCS > | text ST
+  static constexpr unsigned kSecondaryAttributes = 16;  // CSI > c: CSI > ... c
+  static constexpr unsigned kDeviceAttributes = 32;     // CSI c, sent last: CSI ? ... c
+  static constexpr unsigned kEveryQuery = 63;
   unsigned awaited = 0;
 
   // What the answers said.
@@ -47,6 +49,16 @@ struct AnswerReader {
   bool status = false;
   int status_length = 0;
   char status_text[kMaxStatusText] = {};
+
+  // The texts that name the terminal, set as they arrive: XTVERSION's, what follows "P>|"
+  // ("tmux 3.3a"), and the secondary device attributes' parameters ("41;379;0"). The backend
+  // clears `identity` once read.
+  static constexpr int kMaxIdentityText = 48;
+  bool identity = false;
+  int version_length = 0;
+  char version_text[kMaxIdentityText] = {};
+  int secondary_length = 0;
+  char secondary_text[kMaxIdentityText] = {};
 
   // The bytes held as the start of an answer, and when the last of them came.
   static constexpr int kMaxAnswer = 96;

@@ -1,9 +1,12 @@
-// The colour depth. COLORTERM=truecolor or 24bit is evidence for truecolour, but its absence is
-// none against it (xterm, Windows Terminal and tmux do not set it), so truecolour is the rule.
-// Against it: the Linux console (16 colours, with a palette that can be programmed), GNU screen
-// (see below), rxvt-unicode (which takes 24-bit colours but shows them through a small cache of
-// its own, differently from run to run), Terminal.app (256), and terminal types that name fewer
-// colours.
+// The colour depth. 24-bit colour needs evidence: COLORTERM=truecolor or 24bit (set by VTE,
+// Konsole, kitty, alacritty, WezTerm, iTerm2, foot), tmux (which turns 24-bit colours into what
+// its own terminal shows), or the terminal's answers (its answer to the colour query, or its name
+// in XTVERSION or the secondary device attributes). Without it, 256 colours: Debian's
+// shellinabox (TERM=xterm, no COLORTERM, no answer to the colour query) reads each component of
+// a 24-bit colour as an attribute of its own, and over SSH no COLORTERM arrives at all. Fewer:
+// the Linux console (16 colours, with a palette that can be programmed), GNU screen (see below)
+// and terminal types that name fewer colours. The terminals known by their answers, and where
+// each fact comes from, are listed in docs/terminals.md.
 #include "platform/colour_depth.h"
 
 #include <cstdlib>
@@ -38,7 +41,7 @@ bool RightInRxvtUnicode(const TerminalEnvironment& e) {
          (e.term.starts_with("rxvt-unicode") || e.colorterm == "rxvt-xpm");
 }
 
-ColourDepth ChooseColourDepth(const TerminalEnvironment& e) {
+ColourDepth ChooseColourDepth(const TerminalEnvironment& e, ColourDepth without_evidence) {
   if (e.term == "linux" || e.term.starts_with("linux-")) return ColourDepth::kLinuxPalette;
   // tmux turns 24-bit colours into what its own terminal shows, so the terminal outside it
   // (whose COLORTERM may be inherited) does not matter.
@@ -49,13 +52,16 @@ ColourDepth ChooseColourDepth(const TerminalEnvironment& e) {
   // TERM names 256 colours. COLORTERM says nothing here, inherited from the terminal outside.
   if (multiplexer == Multiplexer::kScreen)
     return e.term.ends_with("256color") ? ColourDepth::k256 : ColourDepth::k16;
+  if (multiplexer == Multiplexer::kTmux) return ColourDepth::kTrueColour;
+  // rxvt-unicode takes 24-bit colours but shows them through a small cache of its own,
+  // differently from run to run; Terminal.app before macOS 26 misdraws them.
   if (RightInRxvtUnicode(e)) return ColourDepth::k256;
   if (e.colorterm == "truecolor" || e.colorterm == "24bit") return ColourDepth::kTrueColour;
   if (e.term_program == "Apple_Terminal") return ColourDepth::k256;
   if (e.term.ends_with("-16color") || e.term.ends_with("-8color") || e.term == "vt100" ||
       e.term == "vt220" || e.term == "ansi")
     return ColourDepth::k16;
-  return ColourDepth::kTrueColour;
+  return without_evidence;
 }
 
 std::string_view ColourQuery(const TerminalEnvironment& e) {
@@ -63,6 +69,32 @@ std::string_view ColourQuery(const TerminalEnvironment& e) {
       InnermostMultiplexer(e) == Multiplexer::kScreen)
     return {};
   return "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
+}
+
+std::string_view IdentityQueries(const TerminalEnvironment& e) {
+  if (ChooseColourDepth(e) == ColourDepth::kLinuxPalette ||
+      InnermostMultiplexer(e) == Multiplexer::kScreen)
+    return {};
+  return "\x1b[>0q\x1b[>c";
+}
+
+bool KnownToDrawTrueColour(std::string_view version, std::string_view secondary_attributes) {
+  // XTVERSION's text begins with the terminal's name; each one here sets COLORTERM=truecolor
+  // itself where it starts a program, which over SSH does not arrive.
+  for (std::string_view name : {"tmux ", "foot(", "kitty(", "WezTerm ", "iTerm2 ", "ghostty "})
+    if (version.starts_with(name)) return true;
+  // VTE (GNOME Terminal and others) answers 65, then its version as 10000 × major + 100 ×
+  // minor + micro: 24-bit colour since 0.36.
+  if (secondary_attributes.starts_with("65;")) {
+    int vte = 0;
+    for (char c : secondary_attributes.substr(3)) {
+      if (c < '0' || c > '9') break;
+      vte = vte * 10 + (c - '0');
+      if (vte > 1000000) break;
+    }
+    return vte >= 3600;
+  }
+  return false;
 }
 
 ColourDepth DepthFromColourReply(std::string_view reply, ColourDepth chosen) {

@@ -546,9 +546,15 @@ void FeedUtf8(KeyDecoder& d, Byte b, KeyQueue& keys) {
 
 void FeedByte(KeyDecoder& d, Byte b, KeyQueue& keys) {
   switch (d.state) {
-    case KeyDecoder::State::kGround:
+    case KeyDecoder::State::kGround: {
       d.escape_prefix = false;
-      if (b == 0x1B) {
+      const bool after_carriage_return = d.after_carriage_return;
+      d.after_carriage_return = b == '\r';
+      if (after_carriage_return && (b == 0 || b == '\n')) {
+        // the rest of an Enter sent as CR NUL or CR LF
+      } else if (d.cp437 && b >= 0x80) {
+        keys.Push(b);
+      } else if (b == 0x1B) {
         d.state = KeyDecoder::State::kEscape;
       } else if (b == 0x1A && TakeSuspend(d, keys)) {
         // Ctrl-Z
@@ -563,6 +569,7 @@ void FeedByte(KeyDecoder& d, Byte b, KeyQueue& keys) {
         StartUtf8(d, b);
       }
       return;
+    }
     case KeyDecoder::State::kEscape:
       FeedEscape(d, b, keys);
       return;
@@ -590,6 +597,8 @@ void DecodeBytes(KeyDecoder& decoder, const Byte* bytes, std::size_t count, std:
                  KeyQueue& keys) {
   if (count == 0) return;
   DecodeTime(decoder, now_ms, keys);
+  // The rest of an Enter comes with it, not a key's wait later.
+  if (now_ms - decoder.last_byte_ms > kEscapeWaitMs) decoder.after_carriage_return = false;
   for (std::size_t i = 0; i < count; ++i) FeedByte(decoder, bytes[i], keys);
   decoder.last_byte_ms = now_ms;
 }

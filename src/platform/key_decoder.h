@@ -56,6 +56,14 @@ struct KeyDecoder {
   int mouse_remaining = 0;
   std::int64_t last_byte_ms = 0;
 
+  // The byte before was a carriage return: telnet sends Enter as CR NUL or CR LF (and a
+  // telnet server passes them on as they come in binary mode), so a NUL or a line feed right
+  // behind it belongs to the same Enter.
+  bool after_carriage_return = false;
+
+  // The terminal speaks code page 437 (cp437_terminal.h): a byte from 80h up is that CP437
+  // character, not part of UTF-8 or an 8-bit CSI.
+  bool cp437 = false;
   // The terminal answered the kitty keyboard protocol's query: ESC [ P is its F1.
   bool keyboard_protocol = false;
   // Ctrl-Z suspends the program (a shell with job control can bring it back): typed (26, or the

@@ -41,16 +41,20 @@ std::size_t AppendRepeated(char c, int n, char* out) {
 }
 
 // The shortest vertical move from row `from` to row `to` (both known), keeping the column.
-std::size_t AppendVerticalMove(int from, int to, char* out) {
+// ANSI.SYS's moves (`ansi_sys`) are only CSI A and B: it has no VPA, and a line feed there (and
+// in ansilove) may go to column 1 too.
+std::size_t AppendVerticalMove(int from, int to, char* out, bool ansi_sys = false) {
   if (from == to) return 0;
   char best[16];
   std::size_t best_size;
   if (to > from) {
     best_size = AppendCsi(to - from, 'B', best);
-    if (to - from < static_cast<int>(best_size)) best_size = AppendRepeated('\n', to - from, best);
+    if (to - from < static_cast<int>(best_size) && !ansi_sys)
+      best_size = AppendRepeated('\n', to - from, best);
   } else {
     best_size = AppendCsi(from - to, 'A', best);
   }
+  if (ansi_sys) return AppendText({best, best_size}, out);
   char vpa[16];
   std::size_t vpa_size = AppendCsi(to, 'd', vpa);
   if (vpa_size < best_size) return AppendText({vpa, vpa_size}, out);
@@ -58,11 +62,18 @@ std::size_t AppendVerticalMove(int from, int to, char* out) {
 }
 
 // The shortest horizontal move from column `from` (0 = unknown) to `to`, keeping the row.
-std::size_t AppendHorizontalMove(int from, int to, char* out) {
+// ANSI.SYS's (`ansi_sys`, where `from` is known) are only CSI C and D: it has no CHA, and
+// ansilove, which draws what such a terminal shows, takes neither a carriage return nor a
+// backspace as a move.
+std::size_t AppendHorizontalMove(int from, int to, char* out, bool ansi_sys = false) {
   if (from == to) return 0;
-  if (to == 1) return AppendText("\r", out);
+  if (to == 1 && !ansi_sys) return AppendText("\r", out);
   char best[16];
-  std::size_t best_size = AppendCsi(to, 'G', best);
+  std::size_t best_size;
+  if (ansi_sys)
+    best_size = to > from ? AppendCsi(to - from, 'C', best) : AppendCsi(from - to, 'D', best);
+  else
+    best_size = AppendCsi(to, 'G', best);
   if (from > 0) {
     char relative[16];
     std::size_t relative_size;
@@ -70,7 +81,7 @@ std::size_t AppendHorizontalMove(int from, int to, char* out) {
       relative_size = AppendCsi(to - from, 'C', relative);
     } else {
       relative_size = AppendCsi(from - to, 'D', relative);
-      if (from - to < static_cast<int>(relative_size))
+      if (from - to < static_cast<int>(relative_size) && !ansi_sys)
         relative_size = AppendRepeated('\b', from - to, relative);
     }
     if (relative_size <= best_size) return AppendText({relative, relative_size}, out);
@@ -104,6 +115,16 @@ void Xterm256Rgb(int n, int rgb[3]) {
   rgb[2] = kLevels[i % 6];
 }
 
+// A glyph as a CP437 terminal gets it: its own byte, but for code 0 (a blank) and the control
+// codes, which such a terminal would obey (or, SUB, take as the end of the file) rather than
+// show: those go out as '?'.
+char Cp437Byte(std::uint32_t glyph) {
+  const auto code = static_cast<Byte>(glyph);
+  if (code == 0) return ' ';
+  if (code < 0x20 || code == 0x7F) return '?';
+  return static_cast<char>(code);
+}
+
 // Appends to the frame; every piece is built in a small buffer of its own first.
 struct FrameWriter {
   Renderer& r;
@@ -114,6 +135,7 @@ struct FrameWriter {
     r.out.append(digits, AppendNumber(n, digits));
   }
   void Glyph(std::uint32_t glyph) {
+    if (r.cp437) return Char(Cp437Byte(glyph));
     char utf8[4];
     r.out.append(utf8, cp437::ToUtf8(static_cast<Byte>(glyph), utf8));
   }
@@ -133,7 +155,7 @@ int RewriteCost(const Renderer& r, int row, int from, int to) {
         (!IsBlank(s.glyph) && s.foreground != r.foreground))
       return -1;
     char utf8[4];
-    cost += static_cast<int>(cp437::ToUtf8(static_cast<Byte>(s.glyph), utf8));
+    cost += r.cp437 ? 1 : static_cast<int>(cp437::ToUtf8(static_cast<Byte>(s.glyph), utf8));
   }
   return cost;
 }
@@ -151,7 +173,7 @@ void MoveTo(FrameWriter& w, int column, int row) {
   Renderer& r = w.r;
   if (r.column == column && r.row == row) return;
   char move[32];
-  const std::size_t move_size = AppendCursorMove(r.column, r.row, column, row, move);
+  const std::size_t move_size = AppendCursorMove(r.column, r.row, column, row, move, r.cp437);
   // Or: reach the row keeping the column (or at column 1 by carriage return), then write the
   // cells up to the target again. Only short stretches can win.
   int best_start = 0;
@@ -159,9 +181,11 @@ void MoveTo(FrameWriter& w, int column, int row) {
   char vertical[16];
   std::size_t vertical_size = 0;
   if (r.row > 0) {
-    vertical_size = AppendVerticalMove(r.row, row, vertical);
+    vertical_size = AppendVerticalMove(r.row, row, vertical, r.cp437);
     for (int start : {r.column, 1}) {
-      if (start <= 0 || start >= column || column - start > 6) continue;
+      // (Not from column 1 on a CP437 terminal: no carriage return, as for ansilove.)
+      if (start <= 0 || start >= column || column - start > 6 || (start != r.column && r.cp437))
+        continue;
       const int cost = RewriteCost(r, row, start, column);
       if (cost < 0) continue;
       const std::size_t size =
@@ -188,9 +212,38 @@ ColourDepth CellDepth(const Renderer& r) {
   return r.palette_mode && r.depth != ColourDepth::kLinuxPalette ? ColourDepth::k16 : r.depth;
 }
 
+// ANSI.SYS's colours: 30-37 and 40-47, a bright foreground as bold (SGR 1) with its dark one.
+// It has no SGR 22: a dark foreground after a bright (or unknown) one resets all (SGR 0) and sets
+// the background again.
+void SetAnsiSysColours(FrameWriter& w, bool set_foreground, std::uint32_t foreground,
+                       bool set_background, std::uint32_t background) {
+  Renderer& r = w.r;
+  const bool was_bold = r.foreground == Renderer::kUnknown || r.foreground >= 8;
+  const bool reset = set_foreground && foreground < 8 && was_bold;
+  set_background = set_background || reset;
+  w.Text("\x1b[");
+  if (reset) w.Text("0;");
+  if (set_foreground && foreground >= 8 && (r.foreground == Renderer::kUnknown || !was_bold))
+    w.Text("1;");
+  if (set_foreground) {
+    w.Char('3');
+    w.Char(static_cast<char>('0' + foreground % 8));
+  }
+  if (set_foreground && set_background) w.Text(";");
+  if (set_background) {
+    w.Char('4');
+    w.Char(static_cast<char>('0' + background % 8));
+  }
+  w.Text("m");
+  if (set_foreground) r.foreground = foreground;
+  if (set_background) r.background = background;
+}
+
 void SetColours(FrameWriter& w, bool set_foreground, std::uint32_t foreground, bool set_background,
                 std::uint32_t background) {
   if (!set_foreground && !set_background) return;
+  if (w.r.cp437)
+    return SetAnsiSysColours(w, set_foreground, foreground, set_background, background);
   const ColourDepth depth = CellDepth(w.r);
   w.Text("\x1b[");
   // The Linux console takes 90-97 as bold and 30-37, and the bold stays under a later 30-37:
@@ -222,7 +275,9 @@ TextColours ScreenTextColours(const Renderer& r, const ScreenView& screen) {
     const Byte* v = &screen.palette[3 * reg];
     colours.rgb[c] = ColourCode(ColourDepth::kTrueColour, v[0], v[1], v[2]);
     colours.foreground[c] = indexed ? kVgaToAnsi[c] : ColourCode(r.depth, v[0], v[1], v[2]);
-    if (c < 8) colours.background[c] = colours.foreground[c];
+    // ANSI.SYS's backgrounds are the 8 dark colours: a bright one (a fade's step can come
+    // nearest one) is shown as its dark one.
+    if (c < 8) colours.background[c] = r.cp437 ? colours.foreground[c] % 8 : colours.foreground[c];
   }
   return colours;
 }
@@ -288,7 +343,9 @@ void WriteCells(FrameWriter& w, const ScreenView& screen, const TextColours& col
   const bool same_colours = r.drawn_known && drawn_colours == r.drawn_colours;
   r.drawn_colours = drawn_colours;
   r.drawn_known = true;
-  for (int i = 0; i < kScreenCells; ++i) {
+  // ANSI.SYS scrolls the screen when its last cell is written.
+  const int cells = r.cp437 ? kScreenCells - 1 : kScreenCells;
+  for (int i = 0; i < cells; ++i) {
     if (i % kScreenColumns == 0 && same_colours) {
       const auto row = screen.cells.begin() + i;
       const auto drawn = r.drawn_cells.begin() + i;
@@ -314,10 +371,13 @@ void WriteCells(FrameWriter& w, const ScreenView& screen, const TextColours& col
     SetColours(w, !blank && r.foreground != fg, fg, r.background != bg, bg);
     w.Glyph(cell.character);
     shown = Renderer::ShownCell{cell.character, r.foreground, bg};
-    if (column < kScreenColumns)
+    if (column < kScreenColumns) {
       r.column = column + 1;
-    else
+    } else if (r.cp437) {
+      r.column = r.row = 0;  // on the next row, or still on this one in a wider window
+    } else {
       r.column = r.terminal_columns > kScreenColumns ? column + 1 : 0;
+    }
   }
 }
 
@@ -388,19 +448,20 @@ std::size_t AppendColourParams(ColourDepth depth, std::uint32_t code, bool backg
   return 0;
 }
 
-std::size_t AppendCursorMove(int from_column, int from_row, int column, int row, char* out) {
+std::size_t AppendCursorMove(int from_column, int from_row, int column, int row, char* out,
+                             bool ansi_sys) {
   char best[32];
   std::size_t best_size = AppendText("\x1b[", best);
-  if (row != 1) best_size += AppendNumber(row, best + best_size);
+  if (row != 1 || (ansi_sys && column != 1)) best_size += AppendNumber(row, best + best_size);
   if (column != 1) {
     best[best_size++] = ';';
     best_size += AppendNumber(column, best + best_size);
   }
   best[best_size++] = 'H';
-  if (from_row > 0) {
+  if (from_row > 0 && (from_column > 0 || !ansi_sys)) {
     char relative[32];
-    std::size_t size = AppendVerticalMove(from_row, row, relative);
-    size += AppendHorizontalMove(from_column, column, relative + size);
+    std::size_t size = AppendVerticalMove(from_row, row, relative, ansi_sys);
+    size += AppendHorizontalMove(from_column, column, relative + size, ansi_sys);
     if (size < best_size) return AppendText({relative, size}, out);
   }
   return AppendText({best, best_size}, out);
@@ -421,7 +482,7 @@ void RenderScreen(Renderer& r, const ScreenView& screen) {
   WriteCells(w, screen, colours);
   MoveTo(w, screen.cursor_column, screen.cursor_row);
 
-  if (r.Frame().size() > kSynchronizedFrameBytes) {
+  if (r.Frame().size() > kSynchronizedFrameBytes && !r.cp437) {
     r.out_start = 0;
     r.out.replace(0, kBeginSync.size(), kBeginSync);
     w.Text(kEndSync);

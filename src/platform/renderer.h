@@ -39,6 +39,13 @@ struct Renderer {
   // More than 80 columns: writing column 80 leaves the cursor at column 81; with exactly 80 it
   // stays at 80 with a wrap pending, and its column counts as unknown.
   int terminal_columns = 80;
+  // A terminal that speaks code page 437 and knows only ANSI.SYS's sequences
+  // (cp437_terminal.h): each glyph goes out as its CP437 byte, colours as ANSI.SYS's 16 (`depth`
+  // is then k16: bright foregrounds as bold, backgrounds the 8 dark colours), only its cursor
+  // moves, and no synchronized output. Writing column 80 wraps at once there, so the cursor is
+  // unknown after it; and the last cell (80, 25) is never written, which would scroll the
+  // screen.
+  bool cp437 = false;
 
   std::array<ShownCell, kScreenCells> shown;
   int column = 0;  // the terminal's cursor, 1-based; 0 = unknown
@@ -82,4 +89,8 @@ std::size_t AppendColourParams(ColourDepth depth, std::uint32_t code, bool backg
 
 // The shortest cursor move from (from_column, from_row) to (column, row) that uses only moves,
 // ignoring cells on the way; 0 in from_column or from_row means unknown. Returns the length.
-std::size_t AppendCursorMove(int from_column, int from_row, int column, int row, char* out);
+// With `ansi_sys`, only the moves ANSI.SYS knows, as ansilove reads them too: CSI row;col H
+// with both numbers (ansilove reads "CSI ;5 H" as row 5), and CSI A to D (no carriage return,
+// which ansilove ignores).
+std::size_t AppendCursorMove(int from_column, int from_row, int column, int row, char* out,
+                             bool ansi_sys = false);

@@ -23,9 +23,11 @@ namespace {
 // 80×24 pane, which looks large enough.
 void WriteNotice(ScreenPresenter& p) {
   char notice[96];
+  // A CP437 terminal would show the × of UTF-8 as two characters.
+  const char* times = p.renderer.cp437 ? "x" : "×";
   const int size =
-      std::snprintf(notice, sizeof notice, "%d×%d now; quindle-apply needs at least %d×%d",
-                    p.columns, p.rows, kScreenColumns, kScreenRows);
+      std::snprintf(notice, sizeof notice, "%d%s%d now; quindle-apply needs at least %d%s%d",
+                    p.columns, times, p.rows, kScreenColumns, times, kScreenRows);
   if (size > 0) p.write({notice, std::min(sizeof notice - 1, static_cast<std::size_t>(size))});
 }
 
@@ -65,12 +67,19 @@ void ScrollAwayEarlierOutput(ScreenPresenter& p) {
 }
 
 void EndLastLine(ScreenPresenter& p, bool below_picture, bool line_ended) {
-  if (p.too_small)
+  if (p.too_small) {
     p.write("\r\n");  // under the notice
-  else if (below_picture)
+    return;
+  }
+  if (below_picture)
     p.write("\x1b[0m\x1b[25;1H\r\n");
   else if (line_ended && p.screen.cursor_column == 1)
     p.write("\x1b[0m");  // right below the "^C"
   else  // after the exit picture, whose cursor is put at the start of the credits: row 22
     p.write("\x1b[0m\r\n");
+  // The picture's rows below are in its explicit black: from the prompt's line down they get the
+  // terminal's own colours back, so that the shell's lines show no strip of black where its
+  // background is another colour. The picture above stays as it is. (Not on a CP437 terminal,
+  // whose background is black and whose ANSI.SYS erases only the whole screen.)
+  if (!p.renderer.cp437) p.write("\x1b[J");
 }

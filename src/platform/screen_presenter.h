@@ -42,7 +42,8 @@ void ScrollAwayEarlierOutput(ScreenPresenter& p);
 // The way out's last line end, so the shell's prompt comes on a line of its own: below the
 // picture when the cursor may be anywhere in it (a report, an end from outside), else after the
 // cursor's line, as DOS's shell ended it, unless the program has ended that line itself
-// (`line_ended`: Ctrl-Break's "^C" and its line end, the cursor at column 1 below them).
+// (`line_ended`: Ctrl-Break's "^C" and its line end, the cursor at column 1 below them). From
+// that line down the rows are given back to the terminal's own colours.
 void EndLastLine(ScreenPresenter& p, bool below_picture, bool line_ended = false);
 // Ctrl-Break's exit status: the program has written "^C" and ended that line.
 constexpr int kBreakStatus = 255;

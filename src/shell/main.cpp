@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
   WaitAtExitBeforeTheConsoleIsTaken();
 #endif
   const Options options = ParseOptions(argc, argv);
+#ifndef _WIN32
+  if (options.keys) RunKeyCodes(options.cp437);
+#endif
   int error = 0;
   if (!options.inbox.empty() && !UseInbox(options.inbox, error)) {
     const std::string message = "quindle-apply: cannot save into the inbox " +
@@ -34,6 +37,7 @@ int main(int argc, char** argv) {
   }
   // What programs that died in the middle of a save left in the inbox gets its name now.
   if (!options.inbox.empty()) TakeOverLeftApplications();
-  ConsoleBackend& backend = StartTerminal(options.idle_timeout_seconds, !options.inbox.empty());
+  ConsoleBackend& backend =
+      StartTerminal(options.idle_timeout_seconds, !options.inbox.empty(), options.cp437);
   RunProgram(backend);
 }

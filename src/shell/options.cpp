@@ -26,6 +26,8 @@ constexpr bool kSlashHelp = true;
 #define QUINDLE_ENDED_FROM_OUTSIDE                                  \
   "  129  the console window was closed (or the user logged off)\n" \
   "  255  Ctrl-C or Ctrl-Break\n"
+#define QUINDLE_TERMINAL_OPTIONS ""
+#define QUINDLE_TERMINAL_USAGE ""
 #else
 #define QUINDLE_SCREEN "terminal"
 #define QUINDLE_SYSTEM_KEYS                                                     \
@@ -36,13 +38,25 @@ constexpr bool kSlashHelp = false;
 #define QUINDLE_ENDED_FROM_OUTSIDE                                                  \
   "  129  the terminal hung up; 130, 131, 143: ended by SIGINT, SIGQUIT, SIGTERM\n" \
   "  255  Ctrl-C\n"
+#define QUINDLE_TERMINAL_OPTIONS                                                     \
+  "  --cp437                 the terminal speaks code page 437 (as a BBS caller's\n" \
+  "                          does; the default where TERM is ansi, ansi-bbs,\n"      \
+  "                          pcansi or syncterm): CP437 bytes and ANSI.SYS's 16\n"   \
+  "                          colours\n"                                              \
+  "  --keys                  show the bytes each key sends and the DOS key they\n"   \
+  "                          are read as, until Escape twice or Ctrl-C: how to\n"    \
+  "                          check a terminal, and what a report of a key shows\n"
+#define QUINDLE_TERMINAL_USAGE " [--cp437]"
 #endif
 
 // At most 79 columns a line: it is read in the 80-column terminal the program needs. (Laid out
 // by hand, a line of the text a line here.)
 // clang-format off
 constexpr std::string_view kUsage =
-    "usage: quindle-apply [--inbox DIR] [--idle-timeout SECONDS]\n"
+    "usage: quindle-apply [--inbox DIR] [--idle-timeout SECONDS]" QUINDLE_TERMINAL_USAGE "\n"
+#ifndef _WIN32
+    "       quindle-apply --keys [--cp437]\n"
+#endif
     "       quindle-apply --help | --version\n"
     "\n"
     "The application form of the art group quindle, in an 80x25 (or larger)\n"
@@ -58,6 +72,7 @@ constexpr std::string_view kUsage =
     "                          (XX-art_0002.app, ...); a session that ends early\n"
     "                          keeps what was answered (XX-art-partial.app)\n"
     "  --idle-timeout SECONDS  end the session when no key comes for that long\n"
+    QUINDLE_TERMINAL_OPTIONS
     "  -h, --help              show this text\n"
     "  --version               show the version\n"
     "\n"
@@ -128,11 +143,22 @@ Options ParseOptions(int argc, char** argv) {
       if (options.inbox.empty()) Mistake("--inbox needs a directory, not", "");
     } else if (name == "--idle-timeout") {
       options.idle_timeout_seconds = IdleSeconds(value());
+    } else if (name == "--keys" || name == "--cp437") {
+      if (equals != nullptr) Mistake("no value is taken by", argument);
+#ifdef _WIN32
+      // The console gives the program key events, not a terminal's bytes or code page.
+      Mistake("the Windows console sends key events, not a terminal's bytes, and takes no",
+              argument);
+#endif
+      (name == "--keys" ? options.keys : options.cp437) = true;
     } else if (argument[0] == '-' && argument[1] != '\0') {
       Mistake("unknown option", argument);
     } else {
       Mistake("unexpected argument", argument);
     }
   }
+  if (options.keys && (!options.inbox.empty() || options.idle_timeout_seconds != 0))
+    Mistake("--keys shows keys and saves nothing; it takes only --cp437 beside it, not",
+            options.inbox.empty() ? "--idle-timeout" : "--inbox");
   return options;
 }

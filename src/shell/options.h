@@ -10,6 +10,10 @@ struct Options {
   std::string_view inbox;
   // Seconds without a key after which the session ends as a hang-up would; 0 for never.
   long idle_timeout_seconds = 0;
+  // The key-code mode in place of the form: a line for each key pressed (not on Windows).
+  bool keys = false;
+  // The terminal speaks code page 437, whatever TERM says (not on Windows).
+  bool cp437 = false;
 };
 
 // Exit statuses beyond the DOS program's own (0, a runtime error's number, 255).

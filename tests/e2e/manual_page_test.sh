@@ -46,12 +46,12 @@ for manual in "iconv (1)" "ssh (1)" "sshd_config (5)"; do
 done
 
 # --help, the manual's OPTIONS and the README's Options name the same options, short ones too.
-help_options=$("$prog" --help | sed -n '/^options:/,/^$/p' | grep -oE -- '(^| )--?[a-z][a-z-]*' |
+help_options=$("$prog" --help | sed -n '/^options:/,/^$/p' | grep -oE -- '(^| )--?[a-z][a-z0-9-]*' |
   tr -d ' ' | sort -u)
 page_options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$page" | grep -A1 '^\.TP' |
-  grep -oE -- '\\-(\\-)?[a-z]([a-z]|\\-)*' | tr -d '\\' | sort -u)
+  grep -oE -- '\\-(\\-)?[a-z]([a-z0-9]|\\-)*' | tr -d '\\' | sort -u)
 readme_options=$(sed -n '/^## Options/,/^## /p' "$source_dir/README.md" | grep '^- ' |
-  grep -oE -- '`--?[a-z][a-z-]*' | tr -d '`' | sort -u)
+  grep -oE -- '`--?[a-z][a-z0-9-]*' | tr -d '`' | sort -u)
 [ -n "$help_options" ] || fail "--help names no option"
 [ "$page_options" = "$help_options" ] ||
   fail "the manual's options ($(echo $page_options)) are not --help's ($(echo $help_options))"

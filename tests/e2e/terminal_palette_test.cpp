@@ -1,6 +1,6 @@
 // Palette mode on a terminal the test plays itself: the built program runs in a pseudo-terminal
-// of 80×25 whose other end answers the start-up queries as xterm does (the palette entry and the
-// device attributes) or as tmux 3.3 does (the device attributes only), and everything the
+// of 80×25 whose other end answers the start-up queries as xterm does (the palette entry, its
+// name and the device attributes) or as tmux 3.3 does (no palette entry), and everything the
 // program writes is played into the model terminal. On every way out, every palette entry the
 // program set must have been given back, and where the program itself draws the last picture it
 // must be in direct colour, so that it keeps its colours.
@@ -33,6 +33,9 @@ namespace {
 // xterm ends its answer as the query ended.
 constexpr std::string_view kPaletteQuery = "\x1b]4;0;?\a";
 constexpr std::string_view kPaletteReply = "\x1b]4;0;rgb:0000/0000/0000\a";
+constexpr std::string_view kVersionQuery = "\x1b[>0q";
+constexpr std::string_view kXtermVersion = "\x1bP>|XTerm(379)\x1b\\";
+constexpr std::string_view kTmuxVersion = "\x1bP>|tmux 3.3a\x1b\\";
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 constexpr std::string_view kXtermDeviceAttributes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 constexpr std::string_view kTmuxDeviceAttributes = "\x1b[?1;2c";
@@ -229,16 +232,22 @@ class Session {
 
  private:
   // Answers each query once, in the order they came, as xterm (or tmux 3.3, or rxvt-unicode)
-  // would.
+  // would: the palette entry, the version (XTVERSION) and the device attributes.
   void Answer() {
     for (;;) {
       const std::size_t palette = output_.find(kPaletteQuery, scanned_);
+      const std::size_t version = output_.find(kVersionQuery, scanned_);
       const std::size_t attributes = output_.find(kDeviceAttributesQuery, scanned_);
-      if (palette == std::string::npos && attributes == std::string::npos) break;
+      if (palette == std::string::npos && version == std::string::npos &&
+          attributes == std::string::npos)
+        break;
       std::string_view reply;
-      if (palette < attributes) {
+      if (palette < attributes && palette < version) {
         scanned_ = palette + kPaletteQuery.size();
         if (answer_palette_) reply = like_rxvt_unicode_ ? kRxvtUnicodePaletteReply : kPaletteReply;
+      } else if (version < attributes) {
+        scanned_ = version + kVersionQuery.size();
+        if (!like_rxvt_unicode_) reply = answer_palette_ ? kXtermVersion : kTmuxVersion;
       } else {
         scanned_ = attributes + kDeviceAttributesQuery.size();
         reply = like_rxvt_unicode_ ? kRxvtUnicodeDeviceAttributes

@@ -5,9 +5,14 @@
 # - nothing typed, the program is still on the menu 3 s after its start;
 # - the menu's cells have the VGA's colours by their pixels: the highlight's red background
 #   (#AA0000), the items' light red text (#FF5555), the logo's brown (#AA5500);
+# - after Escape, below the exit picture, from the shell's prompt on row 23 down, the cells show
+#   the terminal's own background (xterm's and urxvt's white), not the picture's black;
 # - after Escape (status 0) and after Ctrl-C (status 255), a row of the terminal's 16 colours
 #   printed by the shell is the same, pixel for pixel, as that row printed before the program ran:
 #   every palette entry the program set has been given back.
+# Beside them, Debian's shellinabox, a web terminal whose emulator knows no 24-bit colour and
+# answers nothing, serves the program to its page in Chromium (tests/web/shellinabox_test.js):
+# the menu's text and its colours in the 256, read from the page.
 # Every terminal is tried, the results are printed as a table, and any failure fails the test.
 # With X_TERMINALS_SHOTS=DIR the screenshots are copied to DIR for a look.
 set -uo pipefail
@@ -22,7 +27,7 @@ skip() {
 }
 missing() {
   local tool
-  for tool in Xvfb xterm st urxvt xdotool xwininfo import convert compare; do
+  for tool in Xvfb xterm st urxvt xdotool xwininfo import convert compare shellinaboxd chromium node; do
     command -v "$tool" >/dev/null 2>&1 || echo "$tool"
   done
   [ -f /usr/share/fonts/X11/misc/10x20.pcf.gz ] || echo "10x20.pcf.gz"
@@ -242,6 +247,18 @@ program_started() {
 program_status() { [ -f "$WORK/status" ] && cat "$WORK/status"; }
 menu_or_end() { [ -f "$WORK/status" ] || menu_shown; }
 
+# Below the exit picture, from row 23 (the shell's prompt, "$ ") down to the last row: every
+# cell right of the prompt in the terminal's own background, BACKGROUND (#RRGGBB).
+below_picture_plain() {
+  local background=$1 row column
+  shoot "$WORK/below.png" 23 1 80 $((ROWS_ - 22)) || return 1
+  for row in $(seq 1 $((ROWS_ - 22))); do
+    for column in 4 40 80; do
+      cell_has "$WORK/below.png" "$row" "$column" all "$background" || return 1
+    done
+  done
+}
+
 # One run of the program from the shell: with `idle`, 3 s with nothing typed first, after which
 # it must still be running; its menu in the VGA's colours; KEY (an xdotool key name) to end it
 # with STATUS; then the colour row as before. Returns 2 where the program would not end.
@@ -272,12 +289,23 @@ round() {
     poll 10 test -f "$WORK/status" || { fail "$name did not end the program"; return 2; }
     [ "$(program_status)" = "$expected" ] ||
       fail "$name ended the program with status $(program_status), not $expected"
+    if [ "$key" = Escape ] && ! poll 2 below_picture_plain "$BACKGROUND"; then
+      fail "below the exit picture the rows are not the terminal's own $BACKGROUND: $(cell_colours "$WORK/below.png" 2 40 | tr '\n' ' ')"
+    fi
   fi
   # However the program ended, the palette must be the terminal's own again.
   colour_row "$WORK/row-$name.png" || return 2
   different=$(compare -metric AE "$WORK/row-before.png" "$WORK/row-$name.png" null: 2>&1)
   [ "$different" = 0 ] || fail "after $name the 16 colours differ by $different pixels"
   return 0
+}
+
+# The terminal's own background, from an empty cell right of the shell's prompt: BACKGROUND.
+terminal_background() {
+  shoot "$WORK/background.png" 2 40 1 1 || { fail "no look at the terminal's background"; return 1; }
+  BACKGROUND=$(cell_colours "$WORK/background.png" 1 1 | awk '{print $2}')
+  [ "$(wc -w <<<"$BACKGROUND")" = 1 ] || { fail "the terminal's background is not one colour"; return 1; }
+  echo "  its own background $BACKGROUND"
 }
 
 focused() { [ "$(xdotool getwindowfocus)" = "$WINDOW" ]; }
@@ -302,7 +330,7 @@ try_terminal() {
       poll 2 focused || fail "the terminal's window does not take the keyboard"
   } && echo "  TERM=$(cat "$WORK/term")" && colour_row "$WORK/row-before.png" && {
     colour_row_shown "$WORK/row-before.png" || fail "the colour row before the program is not 16 colours"
-  } && round Escape 0 Escape idle && round ctrl+c 255 Ctrl-C ||
+  } && terminal_background && round Escape 0 Escape idle && round ctrl+c 255 Ctrl-C ||
     [ ${#failures[@]} != 0 ] || fail "stopped before the end"
   if [ -n "${X_TERMINALS_SHOTS:-}" ]; then
     mkdir -p "$X_TERMINALS_SHOTS"
@@ -312,11 +340,11 @@ try_terminal() {
   fi
   stop_terminal
   if [ ${#failures[@]} = 0 ]; then
-    results+=("$(printf '%-6s PASS %3d s' "$name" $((SECONDS - start)))")
+    results+=("$(printf '%-11s PASS %3d s' "$name" $((SECONDS - start)))")
   else
     local reasons
     reasons=$(printf '%s; ' "${failures[@]}")
-    results+=("$(printf '%-6s FAIL %3d s  %s' "$name" $((SECONDS - start)) "${reasons%; }")")
+    results+=("$(printf '%-11s FAIL %3d s  %s' "$name" $((SECONDS - start)) "${reasons%; }")")
   fi
 }
 
@@ -325,7 +353,21 @@ try_terminal xterm xterm -geometry ${COLUMNS_}x$ROWS_+0+0 -fn "$CORE_FONT" -b 2
 try_terminal st st -g ${COLUMNS_}x$ROWS_+0+0 -f "Fixed:pixelsize=$CELL_HEIGHT"
 try_terminal urxvt urxvt +sb -geometry ${COLUMNS_}x$ROWS_+0+0 -fn "$CORE_FONT" -b 2
 
+# shellinabox in Chromium, no X server needed: its own test, one row of the table.
+try_shellinabox() {
+  local start=$SECONDS output
+  echo "== shellinabox"
+  if output=$(bash "$here/../web/run.sh" shellinabox_test "$PROGRAM" 2>&1); then
+    echo "$output" | sed 's/^/  /'
+    results+=("$(printf '%-11s PASS %3d s' shellinabox $((SECONDS - start)))")
+  else
+    echo "$output" | sed 's/^/  /'
+    results+=("$(printf '%-11s FAIL %3d s  %s' shellinabox $((SECONDS - start)) "$(echo "$output" | grep -m 1 -E 'FAIL|SKIP')")")
+  fi
+}
+try_shellinabox
+
 echo "== results"
 printf '%s\n' "${results[@]}"
 printf '%s\n' "${results[@]}" | grep -q ' FAIL ' && exit 1
-echo "PASS: the menu in the VGA's colours and the palette given back in xterm, st and urxvt"
+echo "PASS: the menu in the VGA's colours and the palette given back in xterm, st and urxvt; in 256 colours in shellinabox"

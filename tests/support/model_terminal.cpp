@@ -142,7 +142,10 @@ std::size_t ModelTerminal::Escape(std::string_view bytes, std::size_t i) {
   if (i + 1 < bytes.size() && bytes[i + 1] == ']') return Osc(bytes, i);
   if (!strict && i + 1 < bytes.size() && bytes[i + 1] == 'P') {  // a DCS query: up to its ST
     const std::size_t end = bytes.find("\x1b\\", i + 2);
-    if (end != std::string_view::npos) return end + 2;
+    if (end != std::string_view::npos) {
+      if (bytes.substr(i + 2, end - i - 2) == "$qm") replies += answers.colour_status;
+      return end + 2;
+    }
   }
   // ESC = and ESC >, the keypad's modes.
   if (strict || i + 1 >= bytes.size()) errors.push_back("an escape that is not CSI or OSC");
@@ -168,6 +171,18 @@ std::size_t ModelTerminal::Csi(std::string_view bytes, std::size_t i) {
     return k < n.size() && n[k] > 0 ? n[k] : fallback;
   };
   if (params.starts_with("?2026")) return j + 1;
+  if (!strict) {
+    const std::string query = params + final;
+    const std::string* answer = query == "?u"    ? &answers.keyboard_flags
+                                : query == ">0q" ? &answers.version
+                                : query == ">c"  ? &answers.secondary_attributes
+                                                 : nullptr;
+    if (answer != nullptr) {
+      replies += *answer;
+      return j + 1;
+    }
+    if (query == "c") replies += answers.device_attributes;
+  }
   // The modes and the keyboard protocol (CSI ? ... h, CSI > 1 u, CSI 3 SP q, ...) change nothing
   // the model shows.
   if (!strict && (!params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '<' ||
@@ -205,8 +220,12 @@ std::size_t ModelTerminal::Csi(std::string_view bytes, std::size_t i) {
       ++device_attribute_queries;
       break;
     case 'J':
-      if (!strict && arg(0, 0) == 2) {
-        for (ModelCell& cell : cells) cell = ModelCell{U' ', "default", background};
+      // The whole screen, or from the cursor to the end, erased in the current background.
+      if (!strict && (arg(0, 0) == 2 || arg(0, 0) == 0)) {
+        const std::size_t from =
+            arg(0, 0) == 2 ? 0 : static_cast<std::size_t>((row - 1) * columns + column - 1);
+        for (std::size_t k = from; k < cells.size(); ++k)
+          cells[k] = ModelCell{U' ', "default", background};
         break;
       }
       [[fallthrough]];
@@ -245,6 +264,7 @@ std::size_t ModelTerminal::Osc(std::string_view bytes, std::size_t i) {
       }
       if (fields[k + 1] == "?") {
         palette_queries.push_back(entry);
+        if (answers.palette) replies += "\x1b]4;" + std::to_string(entry) + ";rgb:0000/0000/0000\a";
         continue;
       }
       const std::string colour = ParseColourSpec(fields[k + 1]);

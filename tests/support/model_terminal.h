@@ -21,6 +21,17 @@ struct ModelTerminal {
     std::string background = "default";
   };
 
+  // What the terminal answers to the queries played into it, the whole answer as it sends it;
+  // empty for a query it does not answer. Lenient only; the answers go to `replies`.
+  struct Answers {
+    std::string colour_status;         // DECRQSS of the SGR in force (DCS $ q m ST)
+    std::string keyboard_flags;        // CSI ? u
+    bool palette = false;              // OSC 4 ; n ; ?: entry n as black, ended by BEL
+    std::string version;               // XTVERSION (CSI > 0 q)
+    std::string secondary_attributes;  // CSI > c
+    std::string device_attributes;     // CSI c
+  };
+
   ModelTerminal(int columns, bool strict);
 
   void Play(std::string_view bytes);
@@ -47,6 +58,8 @@ struct ModelTerminal {
   std::array<std::string, 16> palette;
   std::vector<int> palette_queries;  // the entries asked for with OSC 4 ; n ; ?
   int device_attribute_queries = 0;  // CSI c
+  Answers answers;
+  std::string replies;  // what the terminal has answered, in order
   std::vector<std::string> errors;
 
  private:

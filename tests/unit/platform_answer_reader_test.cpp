@@ -1,5 +1,6 @@
 // The answer reader on the answers real terminals give to the start-up queries (the colour
-// status, the keyboard protocol, palette entry 0 with BEL or with ST, the device attributes),
+// status, the keyboard protocol, palette entry 0 with BEL or with ST, the terminal's name in
+// XTVERSION and the secondary device attributes, the device attributes),
 // byte for byte as each sent them: what each answer says, that none becomes a key however the
 // bytes are cut into reads and however late they come, and that keys typed around the answers
 // stay the keys they are.
@@ -19,47 +20,59 @@ struct TerminalAnswers {
   std::string bytes;
   bool keyboard_protocol;
   bool palette_entry;
-  std::string status;  // a valid status answer's text, "" for none
+  std::string status;         // a valid status answer's text, "" for none
+  std::string identity = "";  // "version TEXT, " and "secondary PARAMS, " as told
 };
 
 // Seen from xterm 379, rxvt-unicode 9.30, st 0.9 and tmux 3.3a under Xvfb, and as kitty and
 // VTE write them.
 const std::vector<TerminalAnswers> kTerminals = {
     {"xterm, the palette asked with BEL",
-     "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b]4;0;rgb:0000/0000/0000\a"
-     "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
-     false, true, "0;38:2::1:2:3m"},
+     "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b]4;0;rgb:0000/0000/0000\a\x1bP>|XTerm(379)\x1b\\"
+     "\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+     false, true, "0;38:2::1:2:3m", "version XTerm(379), secondary 41;379;0, "},
     {"xterm, the palette asked with ST",
      "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b]4;0;rgb:0000/0000/0000\x1b\\"
      "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
      false, true, "0;38:2::1:2:3m"},
-    {"rxvt-unicode, the palette asked with BEL", "\x1b]4;0;rgb:0000/0000/0000\a\x1b[?1;2c", false,
-     true, ""},
+    {"rxvt-unicode, the palette asked with BEL",
+     "\x1b]4;0;rgb:0000/0000/0000\a\x1b[>85;95;0c\x1b[?1;2c", false, true, "",
+     "secondary 85;95;0, "},
     // Its answer to an ST-ended query ends with a lone ESC, right in front of the next answer.
     {"rxvt-unicode, the palette asked with ST", "\x1b]4;0;rgb:0000/0000/0000\x1b\x1b[?1;2c", false,
      true, ""},
     {"st, which answers with BEL whatever was asked", "\x1b]4;0;rgb:0000/0000/0000\a\x1b[?6c",
      false, true, ""},
-    {"kitty", "\x1bP1$r38:2:1:2:3m\x1b\\\x1b[?0u\x1b]4;0;rgb:0000/0000/0000\x1b\\\x1b[?62;c", true,
-     true, "38:2:1:2:3m"},
+    {"kitty",
+     "\x1bP1$r38:2:1:2:3m\x1b\\\x1b[?0u\x1b]4;0;rgb:0000/0000/0000\x1b\\\x1bP>|kitty(0.26.5)\x1b\\"
+     "\x1b[?62;c",
+     true, true, "38:2:1:2:3m", "version kitty(0.26.5), "},
     {"VTE, which does not tell the colour status",
-     "\x1bP0$r\x1b\\\x1b]4;0;rgb:0000/0000/0000\a"
+     "\x1bP0$r\x1b\\\x1b]4;0;rgb:0000/0000/0000\a\x1b[>65;6003;1c"
      "\x1b[?65;1;9c",
-     false, true, ""},
-    {"tmux 3.3a: the device attributes alone", "\x1b[?1;2c", false, false, ""},
+     false, true, "", "secondary 65;6003;1, "},
+    {"tmux 3.3a", "\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c\x1b[?1;2c", false, false, "",
+     "version tmux 3.3a, secondary 84;0;0, "},
+    {"tmux 3.3a, a version ended by BEL", "\x1bP>|tmux 3.3a\a\x1b[?1;2c", false, false, "",
+     "version tmux 3.3a, "},
 };
 
 std::string Said(const AnswerReader& a) {
   return std::string(a.keyboard_protocol ? "keyboard protocol, " : "") +
          (a.palette_entry ? "palette entry, " : "") +
          (a.status ? "status " + std::string(a.status_text, a.status_length) + ", " : "") +
+         (a.version_length > 0 ? "version " + std::string(a.version_text, a.version_length) + ", "
+                               : "") +
+         (a.secondary_length > 0
+              ? "secondary " + std::string(a.secondary_text, a.secondary_length) + ", "
+              : "") +
          (a.device_attributes ? "device attributes" : "");
 }
 
 std::string Expected(const TerminalAnswers& t) {
   return std::string(t.keyboard_protocol ? "keyboard protocol, " : "") +
          (t.palette_entry ? "palette entry, " : "") +
-         (t.status.empty() ? "" : "status " + t.status + ", ") + "device attributes";
+         (t.status.empty() ? "" : "status " + t.status + ", ") + t.identity + "device attributes";
 }
 
 // Feeds `bytes` in reads of `piece` bytes, `gap_ms` apart, then lets every wait run out.

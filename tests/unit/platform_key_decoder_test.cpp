@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct Case {
   std::string bytes;
   std::vector<int> keys;
@@ -453,6 +455,36 @@ TEST(KeyDecoder, CtrlZSuspendsWhereItMay) {
     EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys(c.keys)) << ShowBytes(c.bytes) << c.suspends;
     EXPECT_EQ(decoder.suspend, c.noted) << ShowBytes(c.bytes) << c.suspends;
   }
+}
+
+// telnet sends Enter as CR NUL or CR LF (and a server in binary mode passes them on): one Enter,
+// when the NUL or line feed comes right behind the CR; alone, or a key's wait later, they are
+// Ctrl-@ and Ctrl-Enter still.
+TEST(KeyDecoder, EnterAsTelnetSendsIt) {
+  ExpectCases({
+      {"\r\0"s, {13}},
+      {"\r\n", {13}},
+      {"\r\n\n", {13, 10}},
+      {"\r\r\0"s, {13, 13}},
+      {"\n", {10}},
+      {"\0"s, {Ext(3)}},
+  });
+  KeyDecoder decoder;
+  KeyQueue keys;
+  DecodeBytes(decoder, reinterpret_cast<const Byte*>("\r"), 1, 0, keys);
+  DecodeBytes(decoder, reinterpret_cast<const Byte*>("\n"), 1, kEscapeWaitMs + 1, keys);
+  EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys({13, 10}));
+}
+
+// A terminal of code page 437 sends its characters as their bytes: 82h is é, B0h ░; 9Bh is
+// ¢, not CSI. Its escape sequences are the same.
+TEST(KeyDecoder, ACp437TerminalsBytesAreItsCharacters) {
+  KeyDecoder decoder;
+  decoder.cp437 = true;
+  KeyQueue keys;
+  const std::string bytes = "\x82\xb0\x9b\x1b[Bz";
+  DecodeBytes(decoder, reinterpret_cast<const Byte*>(bytes.data()), bytes.size(), 0, keys);
+  EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys({0x82, 0xB0, 0x9B, Ext(80), 'z'}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "model_terminal.h"
 #include "platform/screen_presenter.h"
 
 namespace {
@@ -108,17 +109,54 @@ TEST_F(ScreenPresenterTest, TheWayOutEndsTheLastLineWhereThePromptBelongs) {
     int rows;
     bool below_picture;
     const char* bytes;
+    bool cp437 = false;
   } cases[] = {
-      {25, false, "\x1b[0m\r\n"},           // after the cursor's line: the exit picture's
-      {25, true, "\x1b[0m\x1b[25;1H\r\n"},  // a report or an end from outside
-      {20, true, "\r\n"},                   // under the notice
+      {25, false, "\x1b[0m\r\n\x1b[J"},           // after the cursor's line: the exit picture's
+      {25, true, "\x1b[0m\x1b[25;1H\r\n\x1b[J"},  // a report or an end from outside
+      {20, true, "\r\n"},                         // under the notice
+      {25, false, "\x1b[0m\r\n", true},           // ANSI.SYS, which knows no erase below the cursor
   };
   for (const auto& c : cases) {
     window.rows = c.rows;
     CheckSize(p, false);
     window.output.clear();
+    p.renderer.cp437 = c.cp437;
     EndLastLine(p, c.below_picture);
     EXPECT_EQ(window.output, c.bytes) << c.rows << " rows, below: " << c.below_picture;
+  }
+}
+
+// The way out after a picture whose last rows are black, as the shell then writes its lines: from
+// the prompt's row down every cell has the terminal's own colours, each line the shell writes too,
+// and the picture above is as it was.
+TEST_F(ScreenPresenterTest, BelowThePromptTheRowsHaveTheTerminalsOwnColours) {
+  for (const bool line_ended : {false, true}) {
+    window.output.clear();
+    CheckSize(p, true);
+    TextMemory cells;
+    cells.fill(Cell{' ', 0x07});
+    for (int column = 1; column <= 80; ++column)
+      cells[static_cast<std::size_t>(column - 1)] = Cell{'x', 0x1E};
+    const Palette palette = VgaTextModePalette();
+    PresentScreen(p, ScreenView{cells, 1, 22, palette}, keys, [](KeyQueue&, std::int64_t) {});
+    EndLastLine(p, false, line_ended);
+    ModelTerminal t(80, false);
+    t.Play(window.output);
+    t.Play("$ ls\r\nfile\r\n$ ");
+    EXPECT_EQ(t.errors, std::vector<std::string>{});
+    const int prompt_row = line_ended ? 22 : 23;
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const ModelTerminal::ModelCell& cell = t.At(column, row);
+        const std::string where = std::to_string(column) + "," + std::to_string(row);
+        if (row >= prompt_row)
+          EXPECT_EQ(cell.background, "default") << where << (line_ended ? " after ^C" : "");
+        else if (row == 1)
+          EXPECT_EQ(cell.background, "rgb(0,0,170)") << where;
+        else
+          EXPECT_EQ(cell.background, "rgb(0,0,0)") << where;
+      }
+    }
   }
 }
 

@@ -2,13 +2,15 @@
 // through the decoder whichever state the backend is in; a lone ESC becomes Escape after its
 // wait; behind the notice for a small terminal the keys typed are kept and Ctrl-C (as a byte or
 // in the kitty protocol's form) ends the wait at once; the idle time, a hang-up and a failed write
-// end the session with their statuses; the answer to the palette query starts palette mode.
+// end the session with their statuses; the answer to the palette query starts palette mode; each
+// terminal's answers, as the model terminal gives them, choose its colours.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "model_terminal.h"
 #include "platform/posix/terminal_io.h"
 #include "platform/terminal_backend.h"
 #include "platform_decoder_support.h"
@@ -114,12 +116,12 @@ ScreenView Screen() {
 class TerminalInputTest : public ::testing::Test {
  protected:
   ConsoleBackend& Start(std::vector<Script::Event> events, int columns = 80, int rows = 25,
-                        long idle_seconds = 0) {
+                        long idle_seconds = 0, bool cp437 = false) {
     script = Script{};
     script.events = std::move(events);
     script.columns = columns;
     script.rows = rows;
-    return StartTerminalBackend(kScriptIo, idle_seconds);
+    return StartTerminalBackend(kScriptIo, idle_seconds, cp437);
   }
   KeyQueue keys;
 };
@@ -262,8 +264,8 @@ TEST_F(TerminalInputTest, ATerminalThatTakesNoOutputEndsTheSessionByTheIdleTime)
 
 // Palette mode starts with the terminal's answer to the palette query, asked for before the
 // device attributes, and not without one. Nothing waits for it: the frame before the answer is
-// in direct colour; the one after sets the entries its screen shows and draws every cell again
-// in indexed colours.
+// in direct colour (256 colours: nothing has shown 24-bit colour yet); the one after sets the
+// entries its screen shows and draws every cell again in indexed colours.
 TEST_F(TerminalInputTest, PaletteModeStartsWithTheTerminalsAnswer) {
   setenv("TERM", "xterm-256color", 1);
   for (const char* name : {"COLORTERM", "TMUX", "STY", "TERM_PROGRAM"}) unsetenv(name);
@@ -286,14 +288,174 @@ TEST_F(TerminalInputTest, PaletteModeStartsWithTheTerminalsAnswer) {
     const Palette palette = VgaTextModePalette();
     keys = KeyQueue{};
     backend.Present(ScreenView{cells, 1, 1, palette}, keys);
-    EXPECT_NE(script.output.find("\x1b[38;2;255;255;85;48;2;0;0;170mxxx"), std::string::npos)
-        << c.what;
+    EXPECT_NE(script.output.find("\x1b[38;5;227;48;5;19mxxx"), std::string::npos) << c.what;
     backend.Input(keys, 10);
     const std::size_t before = script.output.size();
     backend.Present(ScreenView{cells, 1, 1, palette}, keys);
     EXPECT_EQ(ShowBytes(script.output.substr(before, c.after_them.size() + 8)),
               ShowBytes(c.after_them.empty() ? "" : "\x1b[?2026h" + c.after_them))
         << c.what;
+  }
+}
+
+// A terminal of code page 437 is sent none of the queries and modes, only the line feeds that
+// scroll the earlier output away and the picture in CP437 bytes; its keys are CP437 bytes, and
+// Enter in telnet's forms is one Enter.
+TEST_F(TerminalInputTest, ACp437TerminalGetsNoQueriesAndSendsCp437) {
+  ConsoleBackend& backend = Start({{100, "\x82\r\0a\r\n\x1b[A"s}}, 80, 25, 0, true);
+  TextMemory cells{};
+  cells[0] = Cell{0xB0, 0x07};
+  backend.Present(ScreenView{cells, 2, 1, VgaTextModePalette()}, keys);
+  EXPECT_EQ(script.output.find('\x1b' + "]"s), std::string::npos);
+  EXPECT_EQ(script.output.find("\x1b[?"), std::string::npos);
+  EXPECT_EQ(script.output.find("\x1b[c"), std::string::npos);
+  EXPECT_EQ(script.output.find("\x1bP"), std::string::npos);
+  EXPECT_NE(script.output.find("\xb0"), std::string::npos);
+  EXPECT_EQ(script.output.find("\xe2\x96\x91"), std::string::npos);  // ░ in UTF-8
+  backend.Input(keys, ConsoleBackend::kForever);
+  EXPECT_EQ(ShowKeys(TakeKeys(keys)), ShowKeys({0x82, '\r', 'a', '\r', Ext(72)}));
+}
+
+// What each terminal gets, its environment and its answers those the model terminal gives:
+// 24-bit colour only on evidence (COLORTERM, tmux, the colour query's answer, a name known to
+// draw it), 256 colours without, from the first frame on; palette mode, where the palette query
+// is answered, in the VGA's exact colours.
+TEST_F(TerminalInputTest, EachTerminalGetsTheColoursItsAnswersShow) {
+  struct Case {
+    const char* terminal;
+    const char* term;
+    const char* colorterm;
+    bool in_tmux;
+    ModelTerminal::Answers answers;
+    const char* first;  // the first frame's colours: "rgb", "256"
+    // What the cells show after the answers: "rgb", "256", or "palette" and the depth that the
+    // picture left on the way out is drawn at ("palette rgb", "palette 256").
+    const char* shown;
+  } cases[] = {
+      {"xterm 379",
+       "xterm",
+       "",
+       false,
+       {"\x1bP1$r0;38:2::1:2:3m\x1b\\", "", true, "\x1bP>|XTerm(379)\x1b\\", "\x1b[>41;379;0c",
+        "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
+       "256",
+       "palette rgb"},
+      {"xterm 379 without direct colour",
+       "xterm",
+       "",
+       false,
+       {"\x1bP1$r0;38:5:16m\x1b\\", "", false, "\x1bP>|XTerm(379)\x1b\\", "\x1b[>41;379;0c",
+        "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
+       "256",
+       "256"},
+      {"Debian's shellinabox, which answers nothing", "xterm", "", false, {}, "256", "256"},
+      {"st 0.9",
+       "st-256color",
+       "",
+       false,
+       {"", "", true, "", "", "\x1b[?6c"},
+       "256",
+       "palette 256"},
+      {"a terminal like st without the palette",
+       "st-256color",
+       "",
+       false,
+       {"", "", false, "", "", "\x1b[?6c"},
+       "256",
+       "256"},
+      {"tmux 3.3a over SSH",
+       "tmux-256color",
+       "",
+       false,
+       {"", "", false, "\x1bP>|tmux 3.3a\x1b\\", "\x1b[>84;0;0c", "\x1b[?1;2c"},
+       "rgb",
+       "rgb"},
+      {"a terminal that says it is tmux",
+       "xterm-256color",
+       "",
+       false,
+       {"", "", false, "\x1bP>|tmux 3.3a\x1b\\", "\x1b[>84;0;0c", "\x1b[?1;2c"},
+       "256",
+       "rgb"},
+      {"inside tmux",
+       "tmux-256color",
+       "",
+       true,
+       {"", "", false, "", "", "\x1b[?1;2c"},
+       "rgb",
+       "rgb"},
+      {"VTE over SSH",
+       "xterm-256color",
+       "",
+       false,
+       {"\x1bP0$r\x1b\\", "", false, "", "\x1b[>65;6003;1c", "\x1b[?65;1;9c"},
+       "256",
+       "rgb"},
+      {"kitty over SSH",
+       "xterm-kitty",
+       "",
+       false,
+       {"", "\x1b[?0u", false, "\x1bP>|kitty(0.26.5)\x1b\\", "", "\x1b[?62;c"},
+       "256",
+       "rgb"},
+      {"a terminal that sets COLORTERM", "xterm-256color", "truecolor", false, {}, "rgb", "rgb"},
+      {"Terminal.app",
+       "xterm-256color",
+       "",
+       false,
+       {"", "", false, "", "\x1b[>1;95;0c", "\x1b[?1;2c"},
+       "256",
+       "256"},
+  };
+  for (const Case& c : cases) {
+    setenv("TERM", c.term, 1);
+    for (const char* name : {"COLORTERM", "TMUX", "STY", "TERM_PROGRAM"}) unsetenv(name);
+    if (*c.colorterm) setenv("COLORTERM", c.colorterm, 1);
+    if (c.in_tmux) setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
+    ConsoleBackend& backend = Start({});
+    ModelTerminal model(80, false);
+    model.answers = c.answers;
+    model.Play(script.output);
+    if (!model.replies.empty()) script.events.push_back({5, model.replies});
+    // The menu's colours: light red on red, grey on black.
+    TextMemory cells;
+    cells.fill(Cell{'x', 0x07});
+    for (int column = 1; column <= 40; ++column)
+      cells[static_cast<std::size_t>(column - 1)] = Cell{'y', 0x4C};
+    const Palette palette = VgaTextModePalette();
+    keys = KeyQueue{};
+    const std::size_t before = script.output.size();
+    backend.Present(ScreenView{cells, 1, 1, palette}, keys);
+    const std::string first = script.output.substr(before);
+    EXPECT_NE(
+        first.find(std::string("\x1b[") + (c.first == std::string("rgb") ? "38;2;" : "38;5;")),
+        std::string::npos)
+        << c.terminal << ": " << ShowBytes(first.substr(0, 40));
+    backend.Input(keys, 100);
+    backend.Present(ScreenView{cells, 1, 1, palette}, keys);
+    ModelTerminal shown(80, false);
+    shown.Play(script.output);
+    EXPECT_EQ(shown.errors, std::vector<std::string>{}) << c.terminal;
+    const ModelTerminal::ModelCell& item = shown.At(1, 1);
+    const ModelTerminal::ModelCell& grey = shown.At(41, 1);
+    const std::string colours = item.foreground + " " + item.background + " " + grey.foreground;
+    const std::string_view mode = c.shown;
+    const std::string expected = mode == "rgb"   ? "rgb(255,85,85) rgb(170,0,0) rgb(170,170,170)"
+                                 : mode == "256" ? "256:203 256:124 256:248"
+                                                 : "ansi:9 ansi:1 ansi:7";
+    EXPECT_EQ(colours, expected) << c.terminal;
+    if (mode.starts_with("palette")) {
+      EXPECT_EQ(shown.Shown(item.foreground) + " " + shown.Shown(item.background),
+                "rgb(255,85,85) rgb(170,0,0)")
+          << c.terminal;
+    }
+    // Where nothing showed 24-bit colour, none was ever drawn: only the colour query's own.
+    if (mode.ends_with("256")) {
+      std::string output = script.output;
+      const std::size_t query = output.find("\x1b[38;2;1;2;3m");
+      if (query != std::string::npos) output.erase(query, 15);
+      EXPECT_EQ(output.find("8;2;"), std::string::npos) << c.terminal;
+    }
   }
 }
 

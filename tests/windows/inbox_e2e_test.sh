@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The Windows program's command line and its inbox, under wine: --help (or /?) speaks of the
-# console window, Ctrl-C and Ctrl-Break, not of signals; an inbox it cannot use, no console, or
-# output into a pipe, is one line on stderr and status 1 before the console is touched, with the
-# error's text as on Linux (Windows' C library would call 36 "Resource deadlock avoided") and a
-# console that is missing named with what to use instead; an inbox named in letters outside
-# ASCII (ü, ж) is used; a taken name gives way to the next free one and the message names it; a
-# session ended by Ctrl-C or by the idle timeout in the middle of a form leaves what was typed as
-# a partial application.
+# console window, Ctrl-C and Ctrl-Break, not of signals, and offers no --keys or --cp437, which are
+# refused; an inbox it cannot use, no console, or output into a pipe, is one line on stderr and
+# status 1 before the console is touched, with the error's text as on Linux (Windows' C library
+# would call 36 "Resource deadlock avoided") and a console that is missing named with what to use
+# instead; an inbox named in letters outside ASCII (ü, ж) is used; a taken name gives way to the
+# next free one and the message names it; a session ended by Ctrl-C or by the idle timeout in the
+# middle of a form leaves what was typed as a partial application.
 # (The window's close, the Windows way of a hang-up, cannot be made under wine: a terminal that
 # hangs up ends wine.)
 source "$(dirname "$0")/../e2e/e2e_lib.sh" "$1"
@@ -24,6 +24,15 @@ PRELUDE='export QUINDLE_TEST_PIPE_TO_TERMINAL=' start_program 80 25
 [ "$(wc -l <"$WORK/stderr")" = 1 ] &&
   grep -q "standard output is not a console: start it in Windows Terminal" "$WORK/stderr" ||
   fail "output into a pipe: stderr is not the one line of a redirected output"
+
+# The terminal's own options, --keys and --cp437, are a usage mistake here: the console gives
+# key events, not a terminal's bytes; --help does not offer them.
+for option in --keys --cp437; do
+  "$PROGRAM" $option >/dev/null 2>"$WORK/err" </dev/null && got=0 || got=$?
+  [ "$got" = 2 ] && grep -q "console sends key events, not a terminal's bytes" "$WORK/err" ||
+    fail "quindle-apply.exe $option: status $got, $(cat "$WORK/err")"
+  ! grep -q -- "$option" <<<"$help" || fail "--help offers $option on Windows"
+done
 
 mkdir "$WORK/inbox"
 touch "$WORK/plain-file"

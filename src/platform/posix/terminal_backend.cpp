@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <cstdlib>
 #include <ctime>
 #include <new>
 
 #include "platform/answer_reader.h"
 #include "platform/backend_state.h"
 #include "platform/colour_depth.h"
+#include "platform/cp437_terminal.h"
 #include "platform/key_decoder.h"
 #include "platform/key_wait.h"
 #include "platform/palette_mode.h"
@@ -30,11 +30,6 @@
 
 namespace {
 
-constexpr std::string_view kNotATerminal = "quindle-apply needs a terminal\n";
-constexpr std::string_view kTermNotSet =
-    "quindle-apply needs a terminal that can move its cursor, and TERM is not set\n";
-constexpr std::string_view kTermDumb =
-    "quindle-apply needs a terminal that can move its cursor, and TERM is dumb\n";
 constexpr int kHangUpStatus = 128 + SIGHUP;
 constexpr std::int64_t kSizeRecheckMs = 150;
 constexpr std::int64_t kLastOutputMs = 2000;  // the wait for a terminal to take the last output
@@ -45,6 +40,7 @@ struct TerminalState {
   AnswerReader answers;       // the answers to the start-up queries, read apart from the keys
   KeyDecoder decoder;
   PaletteAnswer palette_answer = PaletteAnswer::kNotYet;  // what the replies say of the palette
+  bool colour_told = false;        // the answer to the colour query named a depth, which then stays
   bool keyboard_protocol = false;  // the terminal answered the kitty protocol query
   std::int64_t size_recheck_ms = ConsoleBackend::kForever;  // when to read the size again
   // Keys typed before the start, read at once and decoded by the first Input.
@@ -143,23 +139,41 @@ void HandleWake() {
   terminal.size_recheck_ms = ClockMs() + kSizeRecheckMs;
 }
 
-// The terminal answered how it keeps a 24-bit colour: its answer goes before the environment's
-// evidence. A depth it changes is shown at once, every cell drawn anew.
-void TakeColourReply() {
-  AnswerReader& a = terminal.answers;
-  a.status = false;
+// A depth the answers change is shown at once, every cell drawn anew.
+void ChangeDepth(ColourDepth depth) {
   ScreenPresenter& p = terminal.presenter;
-  const ColourDepth depth = DepthFromColourReply(
-      {a.status_text, static_cast<std::size_t>(a.status_length)}, p.renderer.depth);
   if (depth == p.renderer.depth) return;
   p.renderer.depth = depth;
   InvalidateRenderer(p.renderer);
   if (!p.too_small) DrawSavedScreen(p);
 }
 
+// The terminal answered how it keeps a 24-bit colour: its answer goes before the environment's
+// evidence and before the terminal's name.
+void TakeColourReply() {
+  AnswerReader& a = terminal.answers;
+  a.status = false;
+  const std::string_view reply(a.status_text, static_cast<std::size_t>(a.status_length));
+  const ColourDepth depth = DepthFromColourReply(reply, terminal.presenter.renderer.depth);
+  terminal.colour_told = DepthFromColourReply(reply, ColourDepth::k16) != ColourDepth::k16;
+  ChangeDepth(depth);
+}
+
+// The terminal told its name: one known to draw 24-bit colour gets it, where nothing but the
+// lack of evidence made it 256 colours.
+void TakeIdentity() {
+  AnswerReader& a = terminal.answers;
+  a.identity = false;
+  if (terminal.colour_told || terminal.presenter.renderer.depth != ColourDepth::k256) return;
+  if (KnownToDrawTrueColour({a.version_text, static_cast<std::size_t>(a.version_length)},
+                            {a.secondary_text, static_cast<std::size_t>(a.secondary_length)}))
+    ChangeDepth(ColourDepth::kTrueColour);
+}
+
 // What the answers read so far change.
 void TakeAnswers() {
   if (terminal.answers.status) TakeColourReply();
+  if (terminal.answers.identity) TakeIdentity();
   if (terminal.answers.keyboard_protocol && !terminal.keyboard_protocol) {
     // Escape then comes as CSI 27 u, with no wait.
     terminal.keyboard_protocol = true;
@@ -276,25 +290,19 @@ class TerminalBackend final : public ConsoleBackend {
       const std::int64_t deadline = isatty(STDERR_FILENO) ? terminal.exit_deadline_ms : kNoDeadline;
       WriteAll(STDERR_FILENO, report, deadline);
       WriteAll(STDERR_FILENO, "\n", deadline);
-      WriteCp437Lines(appendix,
-                      [&](std::string_view text) { WriteAll(STDERR_FILENO, text, deadline); });
+      // A CP437 terminal takes the application's text as it is; a file or pipe, and a terminal
+      // of UTF-8, as UTF-8 lines.
+      if (p.renderer.cp437 && isatty(STDERR_FILENO))
+        WriteAll(STDERR_FILENO, appendix, deadline);
+      else
+        WriteCp437Lines(appendix,
+                        [&](std::string_view text) { WriteAll(STDERR_FILENO, text, deadline); });
     }
     _exit(code);
   }
 };
 
 TerminalBackend backend;
-
-// With TERM unset or dumb the terminal cannot be told to move its cursor: the program would
-// only fill it with escape sequences. Refused as a standard input or output that is no terminal
-// is, before anything is written to it.
-void RefuseDumbTerminal() {
-  const char* term = std::getenv("TERM");
-  const bool not_set = term == nullptr || *term == '\0';
-  if (!not_set && std::string_view(term) != "dumb") return;
-  WriteAll(STDERR_FILENO, not_set ? kTermNotSet : kTermDumb);
-  _exit(1);
-}
 
 // Standard input and output, the wake-up pipe and the monotonic clock.
 TerminalIo::Ready SystemWait(int timeout_ms) {
@@ -333,28 +341,37 @@ bool SystemSize(int& columns, int& rows) {
 constexpr TerminalIo kSystemIo = {SystemWait, SystemRead, SystemWrite, SystemSize, MonotonicMs};
 
 // The start on `io`: the user's earlier output scrolled away, the queries, the program's modes,
-// and the first look at the size.
+// and the first look at the size. A CP437 terminal gets none of the queries and modes: it would
+// show their text.
 void StartOn(const TerminalIo& io, long idle_timeout_seconds,
-             const TerminalEnvironment& environment) {
+             const TerminalEnvironment& environment, bool cp437) {
   terminal.io = &io;
+  Renderer& renderer = terminal.presenter.renderer;
+  UseCp437Terminal(cp437);
+  if (cp437) {
+    renderer.cp437 = true;
+    renderer.depth = ColourDepth::k16;
+    terminal.decoder.cp437 = true;
+  }
   terminal.presenter.write = Write;
   terminal.presenter.size = TerminalSize;
   terminal.presenter.entries_set = GiveBackOnExit;
   terminal.session.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
   terminal.session.last_key_ms = ClockMs();
   ScrollAwayEarlierOutput(terminal.presenter);
+  if (cp437) return CheckSize(terminal.presenter, true);
   // Ask how a 24-bit colour is kept, for the kitty keyboard protocol's flags, for one palette
   // entry (palette_mode.h; not on the Linux console, whose palette is programmed its own way),
-  // then for the device attributes, which every terminal answers; the answer reader takes the
-  // answers. Nothing waits for them: an answer that changes the colour depth or starts palette
-  // mode repaints when it comes.
+  // for the terminal's name, then for the device attributes, which every terminal answers; the
+  // answer reader takes the answers. Nothing waits for them: an answer that changes the colour
+  // depth or starts palette mode repaints when it comes.
   const std::string_view colour_query = ColourQuery(environment);
   Write(colour_query);
   Write("\x1b[?u");
   unsigned& awaited = terminal.answers.awaited;
   awaited = AnswerReader::kKeyboardProtocol | AnswerReader::kDeviceAttributes;
   if (!colour_query.empty()) awaited |= AnswerReader::kColourStatus;
-  if (terminal.presenter.renderer.depth != ColourDepth::kLinuxPalette) {
+  if (renderer.depth != ColourDepth::kLinuxPalette) {
     Write(kPaletteQuery);
     awaited |= AnswerReader::kPaletteEntry;
     // rxvt-unicode's entries can be given back only by setting the colours it tells now.
@@ -363,6 +380,10 @@ void StartOn(const TerminalIo& io, long idle_timeout_seconds,
       Write(kRestOfPaletteQuery);
     }
   }
+  const std::string_view identity_queries = IdentityQueries(environment);
+  Write(identity_queries);
+  if (!identity_queries.empty())
+    awaited |= AnswerReader::kTerminalVersion | AnswerReader::kSecondaryAttributes;
   Write("\x1b[c");
   Write(ProgramModes());
   CheckSize(terminal.presenter, true);
@@ -370,34 +391,28 @@ void StartOn(const TerminalIo& io, long idle_timeout_seconds,
 
 }  // namespace
 
-ConsoleBackend& StartTerminalBackend(const TerminalIo& io, long idle_timeout_seconds) {
+ConsoleBackend& StartTerminalBackend(const TerminalIo& io, long idle_timeout_seconds, bool cp437) {
   terminal.~TerminalState();
   new (&terminal) TerminalState();
   const TerminalEnvironment environment = CurrentEnvironment();
   terminal.presenter.renderer.depth = ChooseColourDepth(environment);
-  StartOn(io, idle_timeout_seconds, environment);
+  StartOn(io, idle_timeout_seconds, environment, cp437);
   return backend;
 }
 
-ConsoleBackend& StartTerminal(long idle_timeout_seconds, bool inbox) {
+ConsoleBackend& StartTerminal(long idle_timeout_seconds, bool inbox, bool cp437) {
   terminal.io = &kSystemIo;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    WriteAll(STDERR_FILENO, kNotATerminal);
-    _exit(1);
-  }
-  RefuseDumbTerminal();
+  RefuseNoTerminal();
   std::setlocale(LC_CTYPE, "");
   const TerminalEnvironment environment = CurrentEnvironment();
+  cp437 = cp437 || NamesCp437Terminal(environment.term);
   terminal.presenter.renderer.depth = ChooseColourDepth(environment);
-  if (terminal.presenter.renderer.depth == ColourDepth::kLinuxPalette)
+  if (terminal.presenter.renderer.depth == ColourDepth::kLinuxPalette && !cp437)
     SetPaletteReset(kLinuxPaletteReset);
   InstallSignalHandlers();
-  if (!EnterRawMode()) {
-    WriteAll(STDERR_FILENO, kNotATerminal);
-    _exit(1);
-  }
+  if (!EnterRawMode()) RefuseNoTerminal(true);
   TakeTypedAhead();
-  StartOn(kSystemIo, idle_timeout_seconds, environment);
+  StartOn(kSystemIo, idle_timeout_seconds, environment, cp437);
   // Where a shell can bring the program back, Ctrl-Z stops it as SIGTSTP does; not in inbox mode,
   // whose applicant has no shell to come back to.
   terminal.decoder.ctrl_z_suspends = !inbox && StartedByJobControlShell();

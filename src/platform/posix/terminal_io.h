@@ -31,4 +31,6 @@ struct TerminalIo {
 
 // The backend on `io` alone, for tests: no raw mode, no signal handlers, nothing read ahead, and
 // its state started anew. The start-up output goes to `io` as on a terminal.
-ConsoleBackend& StartTerminalBackend(const TerminalIo& io, long idle_timeout_seconds = 0);
+// `cp437`: the terminal speaks code page 437.
+ConsoleBackend& StartTerminalBackend(const TerminalIo& io, long idle_timeout_seconds = 0,
+                                     bool cp437 = false);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -58,6 +59,9 @@ constexpr std::string_view kRestore =
     "\x1b[?1036r"
     "\x1b[0 q";
 constexpr std::string_view kPopKeyboard = "\x1b[<u";
+// A CP437 terminal's restore: its colours; it has none of the modes, and CAN is a glyph there.
+constexpr std::string_view kCp437Restore = "\x1b[0m";
+volatile sig_atomic_t cp437_terminal = 0;
 
 constexpr char kWakeResize = 'w';
 constexpr char kWakeContinue = 'c';
@@ -165,6 +169,23 @@ pid_t ParentOf(pid_t pid) {
 
 }  // namespace
 
+void RefuseNoTerminal(bool failed) {
+  constexpr std::string_view kNotATerminal = "quindle-apply needs a terminal\n";
+  constexpr std::string_view kTermNotSet =
+      "quindle-apply needs a terminal that can move its cursor, and TERM is not set\n";
+  constexpr std::string_view kTermDumb =
+      "quindle-apply needs a terminal that can move its cursor, and TERM is dumb\n";
+  if (failed || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    WriteAll(STDERR_FILENO, kNotATerminal);
+    _exit(1);
+  }
+  const char* term = std::getenv("TERM");
+  const bool not_set = term == nullptr || *term == '\0';
+  if (!not_set && std::string_view(term) != "dumb") return;
+  WriteAll(STDERR_FILENO, not_set ? kTermNotSet : kTermDumb);
+  _exit(1);
+}
+
 bool EnterRawMode() {
   struct termios modes;
   if (!modes_saved) {
@@ -228,8 +249,8 @@ void RestoreTerminal() {
   std::atomic_signal_fence(std::memory_order_acquire);
   const std::string_view palette(palette_reset[in_use],
                                  static_cast<std::size_t>(palette_reset_size[in_use]));
-  for (std::string_view part :
-       {kRestore, keyboard_pushed ? kPopKeyboard : std::string_view(), palette}) {
+  for (std::string_view part : {cp437_terminal ? kCp437Restore : kRestore,
+                                keyboard_pushed ? kPopKeyboard : std::string_view(), palette}) {
     for (char c : part) restore[size++] = c;
   }
   if (!terminal_gone) WriteAll(STDOUT_FILENO, {restore, size}, MonotonicMs() + kRestoreWaitMs);
@@ -237,7 +258,9 @@ void RestoreTerminal() {
   if (modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
 }
 
-std::string_view ProgramModes() { return kProgramModes; }
+void UseCp437Terminal(bool cp437) { cp437_terminal = cp437 ? 1 : 0; }
+
+std::string_view ProgramModes() { return cp437_terminal ? std::string_view() : kProgramModes; }
 
 int TerminationSignal() { return termination_signal; }
 

@@ -8,6 +8,12 @@
 #include <limits>
 #include <string_view>
 
+// Where standard input or output is no terminal, or TERM is unset or dumb (a terminal that cannot
+// be told to move its cursor would only fill with escape sequences), says so on standard error
+// and ends the program with status 1, before anything is written to the terminal. `failed`: the
+// terminal's settings could not be read, which says the same.
+void RefuseNoTerminal(bool failed = false);
+
 // Keeps the terminal's settings as found and switches it to raw mode: no echo, no line editing,
 // no signals from keys, no flow control, no output processing, 8-bit characters.
 bool EnterRawMode();
@@ -34,6 +40,10 @@ void StopForJobControl(bool whole_group);
 // True when the settings found turn a carriage return into a line feed (ICRNL): an Enter typed
 // before raw mode was on is waiting as 10.
 bool FoundModesTurnEnterIntoLineFeed();
+
+// The terminal speaks code page 437 (cp437_terminal.h) and knows none of xterm's modes: the
+// program sets none, and the restore sequence only resets the colours.
+void UseCp437Terminal(bool cp437);
 
 // The modes the program turns on at start and after a stop (bracketed paste, the keypad's
 // application mode, xterm's Meta sending ESC, the cursor shape); the restore sequence turns them

@@ -173,7 +173,7 @@ WindowsConsoleBackend backend;
 
 }  // namespace
 
-ConsoleBackend& StartTerminal(long idle_timeout_seconds, bool /*inbox*/) {
+ConsoleBackend& StartTerminal(long idle_timeout_seconds, bool /*inbox*/, bool /*cp437*/) {
   console.presenter.write = Write;
   console.presenter.size = WindowSize;
   console.session.idle_ms = static_cast<std::int64_t>(idle_timeout_seconds) * 1000;
@@ -188,7 +188,9 @@ ConsoleBackend& StartTerminal(long idle_timeout_seconds, bool /*inbox*/) {
     ExitProcess(1);
   }
   console.own_window = InOwnConsoleWindow();
-  ColourDepth depth = ChooseColourDepth(CurrentEnvironment());
+  // The Windows console draws 24-bit colour itself (conhost since Windows 10 1703, and
+  // Windows Terminal behind it), where the environment says nothing else.
+  ColourDepth depth = ChooseColourDepth(CurrentEnvironment(), ColourDepth::kTrueColour);
   // The Windows console's own colours cannot be programmed with the Linux console's sequences.
   if (depth == ColourDepth::kLinuxPalette) depth = ColourDepth::kTrueColour;
   console.presenter.renderer.depth = depth;
