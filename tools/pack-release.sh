@@ -16,21 +16,28 @@ kind=$1
 program=$2
 out=$3
 version=$4
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
 # The guides a release carries, those of them that exist.
 guides=()
 for guide in docs/ssh-deployment.md docs/web-deployment.md; do
   [ -f "$source_dir/$guide" ] && guides+=("$source_dir/$guide")
 done
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 0)}
-# What the packs hold does not depend on the packer's umask, time zone or locale.
-umask 022
-export TZ=UTC LC_ALL=C
-
 fail() {
   echo "pack-release.sh: $*" >&2
   exit 1
 }
+
+# The last commit's time, also when root packs a clone another user owns (git refuses such a
+# repository unless it is named safe); never a made-up time.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -c safe.directory="$source_dir" -C "$source_dir" log -1 --format=%ct) ||
+    fail "cannot read the last commit's time in $source_dir: set SOURCE_DATE_EPOCH to pack outside a git clone"
+fi
+[[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || fail "SOURCE_DATE_EPOCH is '$SOURCE_DATE_EPOCH', not a number of seconds"
+export SOURCE_DATE_EPOCH
+# What the packs hold does not depend on the packer's umask, time zone or locale.
+umask 022
+export TZ=UTC LC_ALL=C
 
 # A section of the source README, its heading to the next one, with links into docs/ made links to
 # the guides beside the release README.
