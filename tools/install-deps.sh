@@ -92,31 +92,37 @@ if [ ${#need[@]} -eq 0 ]; then
   web_modules
   exit 0
 fi
+# The recipe, one root command a line: what root runs here, and what a user is shown to run.
+# The tests start sshd themselves, on loopback; the system's own SSH service stays off, as
+# Debian's sshd_not_to_be_run marker keeps it (remove the file to serve SSH on this machine):
+# the marker comes before the package, whose installation would otherwise start the service.
+# The proxy test starts nginx and Caddy itself, on loopback ports; the services their packages
+# start on this machine are stopped and disabled again (enable them to serve with them here).
+recipe=()
+[[ " ${need[*]} " != *" openssh-server "* ]] ||
+  recipe+=("mkdir -p /etc/ssh && touch /etc/ssh/sshd_not_to_be_run")
+recipe+=("apt-get update" "apt-get install -y --no-install-recommends ${need[*]}")
+services=()
+for service in nginx caddy; do
+  [[ " ${need[*]} " != *" $service "* ]] || services+=("$service")
+done
+[ ${#services[@]} -eq 0 ] ||
+  recipe+=("if [ -d /run/systemd/system ]; then systemctl disable --now ${services[*]}; fi")
+
 if [ "$(id -u)" -ne 0 ]; then
-  echo "missing: ${need[*]}; install them as root (for example with sudo):" >&2
-  echo "  apt-get install --no-install-recommends ${need[*]}" >&2
+  echo "missing: ${need[*]}; install them with these lines, in this order, in a root shell" >&2
+  echo "(for example sudo -s):" >&2
+  printf '  %s\n' "${recipe[@]}" >&2
   exit 1
 fi
 # apt's own progress goes to the terminal: the download and unpacking take a while.
 echo "installing ${need[*]} from Debian's packages" >&2
 export DEBIAN_FRONTEND=noninteractive
-# The tests start sshd themselves, on loopback; the system's own SSH service stays off, as
-# Debian's sshd_not_to_be_run marker keeps it (remove the file to serve SSH on this machine).
-if [[ " ${need[*]} " == *" openssh-server "* ]]; then
-  mkdir -p /etc/ssh
-  touch /etc/ssh/sshd_not_to_be_run
+for step in "${recipe[@]}"; do
+  bash -c "$step" >&2
+done
+[[ " ${need[*]} " != *" openssh-server "* ]] ||
   echo "created /etc/ssh/sshd_not_to_be_run: the system's sshd is not started" >&2
-fi
-apt-get update >&2
-apt-get install -y --no-install-recommends "${need[@]}" >&2
-# The proxy test starts nginx and Caddy itself, on loopback ports; the services their packages
-# start on this machine are stopped and disabled again (enable them to serve with them here).
-if [ -d /run/systemd/system ]; then
-  for service in nginx caddy; do
-    if [[ " ${need[*]} " == *" $service "* ]]; then
-      systemctl disable --now "$service" >&2 || true
-      echo "stopped and disabled the $service service: the tests start their own" >&2
-    fi
-  done
-fi
+[ ${#services[@]} -eq 0 ] || [ ! -d /run/systemd/system ] ||
+  echo "stopped and disabled ${services[*]}: the tests start their own" >&2
 web_modules
