@@ -1,0 +1,281 @@
+// The watch loop: what arrived while the watcher was not running first, then each new name as
+// inotify tells it; one command at a time; a failed one tried again later without holding up the
+// others; the state file written after each command that ended with 0; SIGTERM waited out for the
+// command running, 30 s at most.
+#include "inbox/watch.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "inbox/application_reader.h"
+#include "inbox/child_process.h"
+#include "inbox/state_file.h"
+#include "inbox/watch_events.h"
+#include "inbox/watch_queue.h"
+
+namespace {
+
+constexpr long long kStopWaitMs = 30'000;  // how long SIGTERM waits for the command running
+
+struct WatchOptions {
+  std::string state;
+  long long first_retry_ms = WatchQueue::kDefaultFirstRetryMs;
+  std::string directory;
+  std::vector<std::string> command;
+};
+
+void Log(const std::string& line) {
+  std::fprintf(stderr, "quindle-inbox watch: %s\n", line.c_str());
+}
+
+int UsageMistake(const std::string& what) {
+  Log(what + " (see quindle-inbox --help)");
+  return 2;
+}
+
+// Seconds as a number with a fraction, at least a millisecond.
+bool ParseSeconds(std::string_view text, long long& ms) {
+  double seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) ||
+      seconds < 0.001 || seconds > 86400) {
+    return false;
+  }
+  ms = std::llround(seconds * 1000);
+  return true;
+}
+
+// Parses the arguments after `watch`; 0 when they make a watch, else the status to end with.
+int ParseWatchOptions(int argc, char** argv, WatchOptions& options) {
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") break;
+    if (argument == "--state" || argument == "--retry-delay") {
+      if (i + 1 >= argc) return UsageMistake(std::string(argument) + " needs a value");
+      const std::string_view value = argv[++i];
+      if (argument == "--state") {
+        if (value.empty()) return UsageMistake("--state needs a file name");
+        options.state = value;
+      } else if (!ParseSeconds(value, options.first_retry_ms)) {
+        return UsageMistake("--retry-delay takes seconds, not '" + std::string(value) + "'");
+      }
+    } else if (argument.starts_with("-") && argument != "-") {
+      return UsageMistake("unknown option '" + std::string(argument) + "'");
+    } else if (options.directory.empty()) {
+      options.directory = argument;
+    } else {
+      return UsageMistake("one directory only; the command follows '--'");
+    }
+  }
+  if (options.directory.empty()) return UsageMistake("watch needs a directory");
+  if (i >= argc || i + 1 >= argc) return UsageMistake("watch needs '--' and a command after it");
+  options.command.assign(argv + i + 1, argv + argc);
+  return 0;
+}
+
+std::string Seconds(long long ms) {
+  char text[32];
+  if (ms % 1000 == 0) {
+    std::snprintf(text, sizeof text, "%lld s", ms / 1000);
+  } else {
+    std::snprintf(text, sizeof text, "%.3g s", static_cast<double>(ms) / 1000);
+  }
+  return text;
+}
+
+class Watcher {
+ public:
+  explicit Watcher(WatchOptions options)
+      : options_(std::move(options)), queue_(options_.first_retry_ms) {}
+
+  int Run();
+
+ private:
+  std::string PathOf(const std::string& name) const { return options_.directory + '/' + name; }
+  bool CatchUp(bool compact, std::string& error);
+  void Arrived(const std::string& name);
+  void StartNext();
+  void Ended(int status);
+  void Failed(const std::string& why);
+
+  WatchOptions options_;
+  WatchQueue queue_;
+  StateFile state_;
+  WatchEvents events_;
+  ChildProcess child_;
+  std::string running_;           // the name whose command runs
+  std::string running_identity_;  // and the identity of its file then
+  std::string fatal_;             // why the watch must end with 1
+};
+
+// What is in the directory and not announced, oldest first; with `compact`, the state file keeps
+// only names still there.
+bool Watcher::CatchUp(bool compact, std::string& error) {
+  std::vector<std::string> names;
+  if (!ListDirectory(options_.directory, names, error)) return false;
+  struct Found {
+    std::string name;
+    FileStamp stamp;
+  };
+  std::vector<Found> found;
+  for (const std::string& name : names) {
+    if (!IsApplicationName(name)) continue;
+    FileStamp stamp = StampOf(PathOf(name));
+    if (!stamp.identity.empty()) found.push_back({name, std::move(stamp)});
+  }
+  if (compact) {
+    const auto present = [&](const std::string& name, const std::string& identity) {
+      return std::any_of(found.begin(), found.end(), [&](const Found& file) {
+        return file.name == name && file.stamp.identity == identity;
+      });
+    };
+    if (!state_.Keep(present, error)) return false;
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return a.stamp.modified_ns != b.stamp.modified_ns ? a.stamp.modified_ns < b.stamp.modified_ns
+                                                      : a.name < b.name;
+  });
+  for (const Found& file : found) {
+    if (!state_.Announced(file.name, file.stamp.identity) && file.name != running_) {
+      queue_.Add(file.name);
+    }
+  }
+  return true;
+}
+
+void Watcher::Arrived(const std::string& name) {
+  if (!IsApplicationName(name) || name == running_ || queue_.Contains(name)) return;
+  const FileStamp stamp = StampOf(PathOf(name));
+  if (!stamp.identity.empty() && !state_.Announced(name, stamp.identity)) queue_.Add(name);
+}
+
+void Watcher::StartNext() {
+  const std::string* next = queue_.Next(MonotonicMs());
+  if (next == nullptr) return;
+  const std::string name = *next;
+  const std::string path = PathOf(name);
+  const FileStamp stamp = StampOf(path);
+  if (stamp.identity.empty()) {  // gone before its turn
+    queue_.Remove(name);
+    return;
+  }
+  InboxApplication application;
+  std::string error;
+  if (!ReadInboxApplication(path, application, error)) {
+    Log(name + ": " + error + "; not announced");
+    queue_.Remove(name);
+    return;
+  }
+  std::vector<std::string> command = options_.command;
+  command.push_back(path);
+  const std::vector<std::string> variables = {
+      "QUINDLE_KIND=" + std::string(KindName(application.kind)),
+      std::string("QUINDLE_PARTIAL=") + (application.partial ? "1" : "0")};
+  running_ = name;
+  running_identity_ = stamp.identity;
+  if (!StartChild(command, variables, -1, child_, error)) Failed("cannot be started: " + error);
+}
+
+void Watcher::Failed(const std::string& why) {
+  const long long delay = queue_.Failed(running_, MonotonicMs());
+  Log(running_ + ": " + options_.command[0] + ' ' + why + "; trying again in " + Seconds(delay));
+  running_.clear();
+}
+
+void Watcher::Ended(int status) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    std::string error;
+    if (!state_.Record(running_, running_identity_, error)) fatal_ = error;
+    queue_.Done(running_);
+    running_.clear();
+  } else {
+    Failed("ended with " + DescribeStatus(status));
+  }
+}
+
+int Watcher::Run() {
+  std::string error;
+  if (options_.state.empty()) options_.state = DefaultStatePath(options_.directory, error);
+  // The directory is watched before it is read, so that nothing arriving in between is missed.
+  if (options_.state.empty() || !events_.Open(options_.directory, error) ||
+      !state_.Open(options_.state, error) || !CatchUp(true, error)) {
+    Log(error);
+    return 1;
+  }
+  bool stopping = false;
+  long long stop_deadline = 0;
+  std::vector<WatchEvent> events;
+  for (;;) {
+    if (!fatal_.empty() && !stopping) {
+      stopping = true;
+      stop_deadline = MonotonicMs() + kStopWaitMs;
+    }
+    if (stopping && running_.empty()) break;
+    const long long now = MonotonicMs();
+    if (stopping && now >= stop_deadline) {
+      Log(running_ + ": " + options_.command[0] + " still running after " + Seconds(kStopWaitMs) +
+          ": killed, to be run again at the next start");
+      KillChild(child_);
+      break;
+    }
+    if (!stopping && running_.empty()) {
+      StartNext();
+      if (running_.empty() && queue_.Next(MonotonicMs()) != nullptr) continue;
+    }
+    long long due = stopping ? stop_deadline : (running_.empty() ? queue_.NextDue() : -1);
+    const int timeout = due < 0 ? -1 : static_cast<int>(std::max(0LL, due - MonotonicMs()));
+    events.clear();
+    if (!events_.Wait(timeout, events, error)) {
+      fatal_ = error;
+      continue;
+    }
+    for (const WatchEvent& event : events) {
+      switch (event.kind) {
+        case WatchEvent::kArrived:
+          Arrived(event.name);
+          break;
+        case WatchEvent::kRemoved:
+          if (event.name != running_) queue_.Remove(event.name);
+          if (!state_.Forget(event.name, error)) fatal_ = error;
+          break;
+        case WatchEvent::kOverflow:
+          if (!CatchUp(false, error)) fatal_ = error;
+          break;
+        case WatchEvent::kDirectoryGone:
+          fatal_ = options_.directory + ": the directory was removed or moved";
+          break;
+        case WatchEvent::kChildEnded:
+          break;
+        case WatchEvent::kTerminate:
+          if (!stopping) {
+            stopping = true;
+            stop_deadline = MonotonicMs() + kStopWaitMs;
+          }
+          break;
+      }
+    }
+    int status;
+    if (!running_.empty() && child_.pid >= 0 && ChildEnded(child_, false, status)) Ended(status);
+  }
+  if (!fatal_.empty()) {
+    Log(fatal_);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunWatch(int argc, char** argv) {
+  WatchOptions options;
+  if (const int status = ParseWatchOptions(argc, argv, options); status != 0) return status;
+  return Watcher(std::move(options)).Run();
+}
