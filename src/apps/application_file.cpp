@@ -1,8 +1,7 @@
-// The application file's three layouts as constant tables of lines (a fixed text, and on answer
-// lines the slot whose answer follows it), and the writer. The whole text is first put together
-// in a fixed buffer, then written line by line, each line followed by the input/output check; a
-// failure ends the program with that text shown after the report, so the candidate can still
-// copy what was typed.
+// The application file's writer, from the three layouts' tables (apps/application_layouts.h).
+// The whole text is first put together in a fixed buffer, then written line by line, each line
+// followed by the input/output check; a failure ends the program with that text shown after the
+// report, so the candidate can still copy what was typed.
 #include "apps/application_file.h"
 
 #include <array>
@@ -11,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "apps/application_layouts.h"
 #include "apps/questions.h"
 #include "display/cp437.h"
 #include "display/screen.h"
@@ -18,114 +18,15 @@
 
 namespace {
 
-constexpr int kNoAnswer = -1;
-constexpr std::size_t kLineTextSize = 40;
-
-struct FileLine {
-  cp437::Text<kLineTextSize> text;
-  int slot;  // the answer that follows the text, or kNoAnswer
-};
-
-template <std::size_t N>
-consteval FileLine Line(const char (&utf8)[N], int slot = kNoAnswer) {
-  const auto converted = cp437::Encode(utf8);
-  if (converted.size() > kLineTextSize) throw "a file line's fixed text is too long";
-  FileLine line{{}, slot};
-  for (std::size_t i = 0; i < converted.size(); ++i) line.text.bytes[i] = converted.bytes[i];
-  line.text.length = converted.size();
-  return line;
-}
-
-constexpr std::array<FileLine, 17> kArtistFile = {
-    Line("┌──────────quindle! artist app"),
-    Line("│ handle ........... ", 0),
-    Line("│ real name ........ ", 1),
-    Line("│ age .............. ", 2),
-    Line("│ date of birth .... ", 3),
-    Line("│ 2-letter abbr .... ", 4),
-    Line("│ home phone # ..... ", 5),
-    Line("│ data phone # ..... ", 6),
-    Line("│ years bbs'ing .... ", 7),
-    Line("│ years drawing .... ", 8),
-    Line("│ kinds of work .... ", 9),
-    Line("│ why do you want to join quindle?:"),
-    Line("│ -", 10),
-    Line("│ -", 11),
-    Line("│ -", 12),
-    Line("│ -", 13),
-    Line("└──────────quindle! artist app"),
-};
-
-// The coder file is the artist file with four lines of its own.
-consteval std::array<FileLine, 17> CoderFile() {
-  std::array<FileLine, 17> lines = kArtistFile;
-  lines[0] = Line("┌──────────quindle! coder app");
-  lines[9] = Line("│ years coding ..... ", 8);
-  lines[10] = Line("│ languages ........ ", 9);
-  lines[16] = Line("└──────────quindle! coder app");
-  return lines;
-}
-constexpr std::array<FileLine, 17> kCoderFile = CoderFile();
-
-constexpr std::array<FileLine, 13> kDistroFile = {
-    Line("┌──────────quindle! distro app"),
-    Line("│ bbs name ............. ", 0),
-    Line("│ sysop ................ ", 1),
-    Line("│ sysop's real name .... ", 2),
-    Line("│ age of sysop ......... ", 3),
-    Line("│ sysop's home # ....... ", 4),
-    Line("│ bbs phone # .......... ", 5),
-    Line("│ why do you want to join quindle?:"),
-    Line("│ -", 10),
-    Line("│ -", 11),
-    Line("│ -", 12),
-    Line("│ -", 13),
-    Line("└──────────quindle! distro app"),
-};
-
-// A file files every answer its form asks for, in the order asked, the reason lines last, and
-// nothing else.
-consteval bool FilesWhatItsFormAsks(std::span<const FileLine> layout,
-                                    std::span<const Question> questions) {
-  std::size_t filed = 0;
-  for (const FileLine& line : layout) {
-    if (line.slot == kNoAnswer) continue;
-    const int asked = filed < questions.size()
-                          ? questions[filed].slot
-                          : kFirstReasonSlot + static_cast<int>(filed - questions.size());
-    if (line.slot != asked) return false;
-    ++filed;
-  }
-  return filed == questions.size() + kReasonLines;
-}
-static_assert(FilesWhatItsFormAsks(kArtistFile, ArtistQuestions) &&
-              FilesWhatItsFormAsks(kCoderFile, CoderQuestions) &&
-              FilesWhatItsFormAsks(kDistroFile, DistroQuestions));
-
-constexpr std::span<const FileLine> FileLayout(ApplicationKind kind) {
-  switch (kind) {
-    case kArtist:
-      return kArtistFile;
-    case kCoder:
-      return kCoderFile;
-    case kDistro:
-      break;
-  }
-  return kDistroFile;
-}
-
 constexpr std::string_view kPlace = "WriteApplicationFile";
 
 // The file's text, CP437, every line ended by 13, 10, and where each line's characters end.
-constexpr std::size_t kMostLines = 17;
-static_assert(kArtistFile.size() <= kMostLines && kCoderFile.size() <= kMostLines &&
-              kDistroFile.size() <= kMostLines);
 struct FileText {
-  std::array<char, kMostLines*(kLineTextSize + ShortString::kCapacity + 2)> bytes;
+  std::array<char, kMostFileLines*(kLineTextSize + ShortString::kCapacity + 2)> bytes;
   std::size_t length = 0;
   std::size_t lines = 0;
-  std::array<std::size_t, kMostLines> line_start;
-  std::array<std::size_t, kMostLines> line_end;
+  std::array<std::size_t, kMostFileLines> line_start;
+  std::array<std::size_t, kMostFileLines> line_end;
 
   std::string_view Text() const { return {bytes.data(), length}; }
   std::string_view Line(std::size_t i) const {
@@ -186,13 +87,16 @@ constexpr bool UnsafeInFileName(Byte c) {
 // in front, which would hide the file from `ls` and from a glob such as `*.app`.
 ShortString NamePrefix(ApplicationKind kind, const ShortString& abbreviation) {
   ShortString name;
-  if (kind == kDistro) return ShortString(std::string_view("distro"));
+  if (kind == kDistro) return ShortString(kDistroName);
   for (std::size_t i = 0; i < abbreviation.size(); ++i) {
     const bool hides = i == 0 && abbreviation[i] == '.';
     name.Append(hides || UnsafeInFileName(abbreviation[i]) ? Byte{'_'} : abbreviation[i]);
   }
-  for (char c : std::string_view(kind == kArtist ? "-art" : "-coder"))
+  for (char c : kind == kArtist ? kArtistNamePart : kCoderNamePart)
     name.Append(static_cast<Byte>(c));
+  // In an inbox a name never begins with '-' or a blank (an empty abbreviation, or one that
+  // begins so), which `ls *.app` and most commands would take for an option or lose.
+  if (InInbox() && (name[0] == '-' || name[0] == ' ')) name.Set(0, '_');
   return name;
 }
 
@@ -218,14 +122,14 @@ bool NamesADevice(const ShortString& name) {
 // The name with its extension; a name Windows would take for a device gets a '_' in front, on
 // every system too.
 ShortString WithExtension(ShortString name) {
-  for (char c : std::string_view(".app")) name.Append(static_cast<Byte>(c));
+  for (char c : kApplicationExtension) name.Append(static_cast<Byte>(c));
   if (NamesADevice(name)) name.Insert(0, '_');
   return name;
 }
 
 ShortString PartialName(ApplicationKind kind, const ShortString& abbreviation) {
   ShortString name = NamePrefix(kind, abbreviation);
-  for (char c : std::string_view("-partial")) name.Append(static_cast<Byte>(c));
+  for (char c : kPartialNamePart) name.Append(static_cast<Byte>(c));
   return WithExtension(name);
 }
 

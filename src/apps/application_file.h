@@ -14,7 +14,9 @@
 // that it never reaches into another directory nor names a device: a character of the
 // abbreviation that a Windows file name may not hold (/ \ : * ? " < > | and the control codes)
 // becomes '_', a '.' in front (which hides a file on Linux) becomes '_', and a name Windows
-// would take for a device (CON.-art.app, nul .-coder.app) gets a '_' in front.
+// would take for a device (CON.-art.app, nul .-coder.app) gets a '_' in front. In an inbox a
+// name that would begin with '-' or a blank (an empty abbreviation: "-art.app") begins with '_'
+// instead ("_art.app"), so that no command takes it for an option.
 ShortString ApplicationFileName(ApplicationKind kind);
 // The same with "-partial" before ".app": the name of an application left unfinished.
 ShortString PartialApplicationFileName(ApplicationKind kind);

@@ -258,6 +258,7 @@ for a in "${leavers[@]}"; do
     coder) name=${abbr#-}-coder-partial.app ;;
     distro) name=distro-partial.app ;;
   esac
+  name=${name/#-/_} # in an inbox no name begins with '-'
   expected_names+=("$name")
   mapfile -t mine < <(answers "$n" "$kind" "$abbr" | head -n "$answered")
   app_file "$kind" "${mine[@]}" >"$run/expected.$n"

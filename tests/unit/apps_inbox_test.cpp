@@ -125,6 +125,41 @@ TEST_F(InboxTest, EachApplicationTakesTheNextFreeNameAndTheMessageShowsIt) {
   EXPECT_EQ(Read(dir + "/distro_0002.app").substr(32, 28), "\xB3 bbs name ............. e\r\n");
 }
 
+// In an inbox a name never begins with '-' or a blank, which commands would take for an option
+// or lose: '_' stands there instead, as for a '.'; outside one the name is as it always was.
+TEST_F(InboxTest, NoNameBeginsWithADashOrABlank) {
+  struct Case {
+    ApplicationKind kind;
+    const char* abbreviation;
+    const char* message;
+  } cases[] = {
+      {kArtist, "", "app saved as _art.app"},     {kCoder, "", "app saved as _coder.app"},
+      {kArtist, "-x", "app saved as _x-art.app"}, {kCoder, " y", "app saved as _y-coder.app"},
+      {kArtist, "x-", "app saved as x--art.app"},
+  };
+  for (const auto& c : cases) {
+    Restart();
+    backend->AddKeys(
+        {'x'},
+        Type({"h", "n", "1", "2", c.abbreviation, "", "", "", "", "", "", "", "", ""}) + kFieldGap);
+    EXPECT_EQ(Run(c.kind), -1) << c.abbreviation;
+    EXPECT_EQ(Message(), c.message) << c.abbreviation;
+  }
+  Restart();
+  backend->AddSessionEnd(129, Type({"h", "n", "1", "2", ""}) + 10);
+  EXPECT_EQ(Run(kArtist), 129);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"_art-partial.app", "_art.app", "_coder.app",
+                                               "_x-art.app", "_y-coder.app", "x--art.app"}));
+
+  Restart(false);  // outside an inbox
+  std::filesystem::current_path(dir);
+  backend->AddKeys({'x'},
+                   Type({"h", "n", "1", "2", "", "", "", "", "", "", "", "", "", ""}) + kFieldGap);
+  EXPECT_EQ(Run(kArtist), -1);
+  std::filesystem::current_path("/");
+  EXPECT_EQ(Message(), "app saved as -art.app");
+}
+
 TEST_F(InboxTest, ASessionEndedEarlyLeavesWhatWasAnswered) {
   struct Case {
     const char* way;
@@ -234,9 +269,9 @@ TEST_F(InboxTest, WhatAKilledSaveLeftIsTakenOverByTheNextStart) {
   }
   Restart();
   EXPECT_EQ(TakeOverLeftApplications(), 4);
-  EXPECT_EQ(Files(), (std::vector<std::string>{"-art-partial.app", "_x-art-partial.app",
+  EXPECT_EQ(Files(), (std::vector<std::string>{"_art-partial.app", "_x-art-partial.app",
                                                "_x-art.app", "_x-art_0002.app"}));
-  EXPECT_EQ(Read(dir + "/-art-partial.app"), whole.substr(0, cases[1].kept));
+  EXPECT_EQ(Read(dir + "/_art-partial.app"), whole.substr(0, cases[1].kept));
   EXPECT_EQ(Read(dir + "/_x-art-partial.app"), whole.substr(0, cases[2].kept));
   EXPECT_EQ(Read(dir + "/_x-art.app"), whole);
   EXPECT_EQ(Read(dir + "/_x-art_0002.app"), whole);

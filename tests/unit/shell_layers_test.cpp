@@ -1,6 +1,7 @@
 // The layers include only downwards: shell → apps → getinput → display, and platform (beside
-// them, over display) only from shell's main.cpp. Every #include "…" under src/ is read and
-// checked; a second test shows that the check finds an include that points up.
+// them, over display) only from shell's main.cpp; inbox, the second program, over apps. Every
+// #include "…" under src/ is read and checked; a second test shows that the check finds an include
+// that points up.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +22,8 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"getinput", {"getinput", "display"}},
     {"display", {"display"}},
     {"platform", {"platform", "display"}},
+    // quindle-inbox, the reviewers' program: the file layouts of apps, code page 437 of display.
+    {"inbox", {"inbox", "apps", "getinput", "display"}},
 };
 // The one file that starts a backend.
 const std::string kEntryPoint = "shell/main.cpp";
@@ -102,6 +105,9 @@ TEST(Layers, TheCheckFindsAnIncludeThatPointsUp) {
       {{"apps/form.cpp", 1, "platform/renderer.h"}, false},
       {{"shell/program.cpp", 1, "platform/terminal_backend.h"}, false},
       {{"platform/renderer.cpp", 1, "getinput/getinput.h"}, false},
+      {{"inbox/application_reader.cpp", 1, "apps/application_layouts.h"}, true},
+      {{"apps/application_file.cpp", 1, "inbox/application_reader.h"}, false},
+      {{"inbox/list_command.cpp", 1, "platform/renderer.h"}, false},
       {{"display/cp437.cpp", 1, "cp437.h"}, false},
       {{"tools/picture_tool.cpp", 1, "display/screen.h"}, false},
   };

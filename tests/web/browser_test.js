@@ -226,7 +226,7 @@ async function closedTab(browser, url) {
   await type(page, 'left early\rhalf typ');
   await waitScreen(page, 'real name - half typ');
   await page.close();
-  await expectFile('-art-partial.app', appFile('artist', 'left early', 'half typ'));
+  await expectFile('_art-partial.app', appFile('artist', 'left early', 'half typ'));
 }
 
 async function touch(browser, url) {
@@ -321,7 +321,7 @@ async function full(browser) {
   assert.equal((await server.stop()).code, 0, 'the server stopped with status 0');
   await full(browser);
   assert.deepEqual(problems, [], 'the page reported errors');
-  assert.deepEqual(fs.readdirSync(inbox).sort(), ['-art-partial.app', 'distro.app', 'n_-coder.app', 'pg-art.app']);
+  assert.deepEqual(fs.readdirSync(inbox).sort(), ['_art-partial.app', 'distro.app', 'n_-coder.app', 'pg-art.app']);
   console.log(`PASS (${checked} cells of the menu in the terminal's colours)`);
 })().catch((error) => {
   console.log(`FAIL: ${error.stack || error}`);

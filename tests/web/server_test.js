@@ -213,10 +213,10 @@ async function session(server) {
   await second.waitFor('real name -');
   second.type('x'.repeat(64 * 1024 + 1));
   assert.equal((await second.waitClosed()).code, 1009, 'a message over 64 KiB');
-  await until(() => fs.existsSync(path.join(inbox, '-art-partial.app')), 10000, () => `no partial file: ${fs.readdirSync(inbox)}`);
-  assert.ok(fs.readFileSync(path.join(inbox, '-art-partial.app'), 'latin1').includes('handle ........... too long\r\n'));
+  await until(() => fs.existsSync(path.join(inbox, '_art-partial.app')), 10000, () => `no partial file: ${fs.readdirSync(inbox)}`);
+  assert.ok(fs.readFileSync(path.join(inbox, '_art-partial.app'), 'latin1').includes('handle ........... too long\r\n'));
   await until(() => /session ended, status 129/.test(server.log), 10000, 'the program did not end by the hang-up');
-  fs.rmSync(path.join(inbox, '-art-partial.app'));
+  fs.rmSync(path.join(inbox, '_art-partial.app'));
 }
 
 // A program that ends at once after its last bytes, while the browser is far behind (so the

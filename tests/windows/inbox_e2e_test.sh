@@ -85,9 +85,9 @@ for way in ctrl-c:255 idle:124; do
   status=$(wait_status 10)
   [ "$status" = "$expected" ] || fail "$name: status $status, not $expected"
   expect_settings_restored
-  [ "$(ls -A "$WORK/inbox")" = "-coder-partial.app" ] ||
+  [ "$(ls -A "$WORK/inbox")" = "_coder-partial.app" ] ||
     fail "$name: the inbox holds '$(ls -A "$WORK/inbox")'"
-  partial=$(iconv -f CP437 -t UTF-8 "$WORK/inbox/-coder-partial.app")
+  partial=$(iconv -f CP437 -t UTF-8 "$WORK/inbox/_coder-partial.app")
   grep -q "│ handle ........... left early" <<<"$partial" || fail "$name: the handle was lost"
   grep -q "│ real name ........ half typ" <<<"$partial" || fail "$name: the field typed in was lost"
   [ "$(grep -c . <<<"$partial")" = 17 ] || fail "$name: the partial file is not 17 lines"
