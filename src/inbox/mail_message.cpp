@@ -22,6 +22,19 @@ std::string WithoutControls(std::string text) {
   return text;
 }
 
+// A subject as its reader will see it: without control characters, and with a word joiner
+// (U+2060, invisible) between every "=" and "?", so that a handle typed as an encoded word
+// ("=?utf-8?b?...?=") is not decoded into other text by the reader's mail program. GMime encodes
+// the words that then hold more than ASCII.
+std::string SubjectText(const std::string& text) {
+  std::string subject;
+  for (const char c : WithoutControls(text)) {
+    if (c == '?' && !subject.empty() && subject.back() == '=') subject += "\u2060";
+    subject += c;
+  }
+  return subject;
+}
+
 // A GMime object released when it goes out of scope.
 template <typename T>
 struct Owned {
@@ -74,7 +87,7 @@ std::string BuildMail(const MailMessage& mail) {
   Owned<GMimeMessage> message(g_mime_message_new(TRUE));
   if (!mail.from.empty()) AddAddress(message.object, GMIME_ADDRESS_TYPE_FROM, mail.from);
   AddAddress(message.object, GMIME_ADDRESS_TYPE_TO, mail.to);
-  g_mime_message_set_subject(message.object, WithoutControls(mail.subject).c_str(), "utf-8");
+  g_mime_message_set_subject(message.object, SubjectText(mail.subject).c_str(), "utf-8");
   GDateTime* now = g_date_time_new_now_local();
   g_mime_message_set_date(message.object, now);
   g_date_time_unref(now);

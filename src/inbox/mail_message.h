@@ -8,7 +8,7 @@
 struct MailMessage {
   std::string from;  // empty: the sender sendmail gives
   std::string to;
-  std::string subject;  // UTF-8; a control character in it becomes a space
+  std::string subject;  // UTF-8; a control character in it becomes a space, "=?" gets a U+2060
   std::string text;     // UTF-8
   std::string attachment_name;
   std::string attachment;  // the file's bytes

@@ -16,6 +16,7 @@
 
 #include "inbox/application_reader.h"
 #include "inbox/child_process.h"
+#include "inbox/command_line.h"
 #include "inbox/state_file.h"
 #include "inbox/watch_events.h"
 #include "inbox/watch_queue.h"
@@ -35,11 +36,6 @@ void Log(const std::string& line) {
   std::fprintf(stderr, "quindle-inbox watch: %s\n", line.c_str());
 }
 
-int UsageMistake(const std::string& what) {
-  Log(what + " (see quindle-inbox --help)");
-  return 2;
-}
-
 // Seconds as a number with a fraction, at least a millisecond.
 bool ParseSeconds(std::string_view text, long long& ms) {
   double seconds = 0;
@@ -52,33 +48,32 @@ bool ParseSeconds(std::string_view text, long long& ms) {
   return true;
 }
 
-// Parses the arguments after `watch`; 0 when they make a watch, else the status to end with.
-int ParseWatchOptions(int argc, char** argv, WatchOptions& options) {
+// Parses the arguments after `watch`; a mistake ends the program with 2.
+void ParseWatchOptions(int argc, char** argv, WatchOptions& options) {
   int i = 1;
   for (; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--") break;
     if (argument == "--state" || argument == "--retry-delay") {
-      if (i + 1 >= argc) return UsageMistake(std::string(argument) + " needs a value");
+      if (i + 1 >= argc) UsageMistake("a value is missing after", argument);
       const std::string_view value = argv[++i];
       if (argument == "--state") {
-        if (value.empty()) return UsageMistake("--state needs a file name");
+        if (value.empty()) UsageMistake("--state needs a file name", "");
         options.state = value;
       } else if (!ParseSeconds(value, options.first_retry_ms)) {
-        return UsageMistake("--retry-delay takes seconds, not '" + std::string(value) + "'");
+        UsageMistake("--retry-delay takes seconds, not", value);
       }
     } else if (argument.starts_with("-") && argument != "-") {
-      return UsageMistake("unknown option '" + std::string(argument) + "'");
+      UsageMistake("unknown option", argument);
     } else if (options.directory.empty()) {
       options.directory = argument;
     } else {
-      return UsageMistake("one directory only; the command follows '--'");
+      UsageMistake("one directory only; the command follows '--', not", argument);
     }
   }
-  if (options.directory.empty()) return UsageMistake("watch needs a directory");
-  if (i >= argc || i + 1 >= argc) return UsageMistake("watch needs '--' and a command after it");
+  if (options.directory.empty()) UsageMistake("watch needs a directory", "");
+  if (i + 1 >= argc) UsageMistake("watch needs '--' and a command after it", "");
   options.command.assign(argv + i + 1, argv + argc);
-  return 0;
 }
 
 std::string Seconds(long long ms) {
@@ -170,7 +165,7 @@ void Watcher::StartNext() {
   InboxApplication application;
   std::string error;
   if (!ReadInboxApplication(path, application, error)) {
-    Log(name + ": " + error + "; not announced");
+    Log(VisibleName(name) + ": " + error + "; not announced");
     queue_.Remove(name);
     return;
   }
@@ -186,7 +181,8 @@ void Watcher::StartNext() {
 
 void Watcher::Failed(const std::string& why) {
   const long long delay = queue_.Failed(running_, MonotonicMs());
-  Log(running_ + ": " + options_.command[0] + ' ' + why + "; trying again in " + Seconds(delay));
+  Log(VisibleName(running_) + ": " + VisibleName(options_.command[0]) + ' ' + why +
+      "; trying again in " + Seconds(delay));
   running_.clear();
 }
 
@@ -221,7 +217,8 @@ int Watcher::Run() {
     if (stopping && running_.empty()) break;
     const long long now = MonotonicMs();
     if (stopping && now >= stop_deadline) {
-      Log(running_ + ": " + options_.command[0] + " still running after " + Seconds(kStopWaitMs) +
+      Log(VisibleName(running_) + ": " + VisibleName(options_.command[0]) +
+          " still running after " + Seconds(kStopWaitMs) +
           ": killed, to be run again at the next start");
       KillChild(child_);
       break;
@@ -276,6 +273,6 @@ int Watcher::Run() {
 
 int RunWatch(int argc, char** argv) {
   WatchOptions options;
-  if (const int status = ParseWatchOptions(argc, argv, options); status != 0) return status;
+  ParseWatchOptions(argc, argv, options);
   return Watcher(std::move(options)).Run();
 }
