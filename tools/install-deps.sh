@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the tools that are missing, from Debian's packages: `run` what building the program
-# needs, `test` (the default) also GoogleTest, tmux, the terminal descriptions the tests read,
+# needs, `release` also GMime for quindle-inbox and dpkg-dev for the package, `test` (the
+# default) also GMime, GoogleTest, tmux, the terminal descriptions the tests read,
 # mandoc for the manual page's lint, ansilove and apngasm for the README's pictures (`make
 # screenshots`), OpenSSH's server and client (the SSH test starts its own sshd) and GNU screen
-# (a test runs the program in it), `fuzz` also clang and its libFuzzer runtime, `windows` what
+# (a test runs the program in it), msmtp and python3-aiosmtpd (the mail test's sendmail and SMTP
+# server), `fuzz` also clang and its libFuzzer runtime, `windows` what
 # the Windows build needs besides `run`'s (mingw-w64's compiler and GoogleTest's sources),
 # `windows-test` also wine and tmux to test it, `load` also lintian for the package's check,
 # Chromium for the browser tests, nginx, Caddy and openssl for the reverse proxies' test, what
@@ -22,6 +24,13 @@ have() { command -v "$1" >/dev/null 2>&1; }
 have cmake || need+=(cmake)
 have ninja || need+=(ninja-build)
 have g++ || need+=(g++)
+# quindle-inbox's mail is built with GMime; the release's package names its libraries with
+# dpkg-shlibdeps (dpkg-dev). The mail test sends through msmtp to python3-aiosmtpd's server.
+if [ "$mode" = release ] || [ "$mode" = test ] || [ "$mode" = fuzz ] || [ "$mode" = load ]; then
+  have pkg-config || need+=(pkg-config)
+  [ -f /usr/include/gmime-3.0/gmime/gmime.h ] || need+=(libgmime-3.0-dev)
+fi
+[ "$mode" != release ] || have dpkg-shlibdeps || need+=(dpkg-dev)
 if [ "$mode" = test ] || [ "$mode" = fuzz ] || [ "$mode" = load ]; then
   have tmux || need+=(tmux)
   have infocmp || need+=(ncurses-bin)
@@ -34,6 +43,8 @@ if [ "$mode" = test ] || [ "$mode" = fuzz ] || [ "$mode" = load ]; then
   [ -x /usr/sbin/sshd ] || need+=(openssh-server)
   have ssh || need+=(openssh-client)
   have screen || need+=(screen)
+  have msmtp || need+=(msmtp)
+  [ -f /usr/lib/python3/dist-packages/aiosmtpd/__init__.py ] || need+=(python3-aiosmtpd)
 fi
 if [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ]; then
   have node || need+=(nodejs)
