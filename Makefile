@@ -53,6 +53,8 @@ bench: build release-build
 	@cmake --build $(BUILD) --target terminal_bench palette_bench
 	@./$(BUILD)/terminal_bench ./$(BUILD)/quindle-apply
 	@./$(BUILD)/palette_bench ./$(BUILD)/quindle-apply
+	@# quindle-inbox's list and export --csv over 10,000 applications, beside cat of the same files.
+	@bash bench/inbox_bench.sh ./$(BUILD)/quindle-inbox
 	@cmake --build $(RELEASE) --target max_rss
 	@bash bench/release_memory.sh $(RELEASE)/quindle-apply $(RELEASE)/max_rss
 	@bash bench/release_memory.sh $(BUILD)/quindle-apply $(RELEASE)/max_rss 3

@@ -300,8 +300,10 @@ bool ReadInboxDirectory(const std::string& directory, InboxListing& listing, std
   const std::string prefix = directory == "."           ? std::string()
                              : directory.ends_with('/') ? directory
                                                         : directory + "/";
-  errno = 0;
-  while (const dirent* entry = readdir(dir)) {
+  // readdir's end and its failure are told apart by errno, set to 0 before each call.
+  for (errno = 0;; errno = 0) {
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
     if (!IsApplicationName(name)) continue;
     // Only regular files (also through a link); another entry is passed over silently.
