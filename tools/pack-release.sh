@@ -33,9 +33,12 @@ fail() {
 }
 
 # The last commit's time, also when root packs a clone another user owns (git refuses such a
-# repository unless it is named safe); never a made-up time.
+# repository unless it is named safe); never a made-up time, nor that of a repository the tree
+# merely lies in.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -c safe.directory="$source_dir" -C "$source_dir" log -1 --format=%ct) ||
+  safe_git() { git -c safe.directory="$source_dir" -C "$source_dir" "$@"; }
+  [ "$(safe_git rev-parse --show-toplevel 2>/dev/null)" = "$source_dir" ] &&
+    SOURCE_DATE_EPOCH=$(safe_git log -1 --format=%ct) ||
     fail "cannot read the last commit's time in $source_dir: set SOURCE_DATE_EPOCH to pack outside a git clone"
 fi
 [[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || fail "SOURCE_DATE_EPOCH is '$SOURCE_DATE_EPOCH', not a number of seconds"
