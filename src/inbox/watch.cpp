@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,12 +128,13 @@ bool Watcher::CatchUp(bool compact, std::string& error) {
     if (!stamp.identity.empty()) found.push_back({name, std::move(stamp)});
   }
   if (compact) {
-    const auto present = [&](const std::string& name, const std::string& identity) {
-      return std::any_of(found.begin(), found.end(), [&](const Found& file) {
-        return file.name == name && file.stamp.identity == identity;
-      });
+    std::map<std::string, std::string> present;  // name -> identity
+    for (const Found& file : found) present[file.name] = file.stamp.identity;
+    const auto still_there = [&](const std::string& name, const std::string& identity) {
+      const auto entry = present.find(name);
+      return entry != present.end() && entry->second == identity;
     };
-    if (!state_.Keep(present, error)) return false;
+    if (!state_.Keep(still_there, error)) return false;
   }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     return a.stamp.modified_ns != b.stamp.modified_ns ? a.stamp.modified_ns < b.stamp.modified_ns
