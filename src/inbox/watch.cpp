@@ -77,6 +77,12 @@ void ParseWatchOptions(int argc, char** argv, WatchOptions& options) {
   options.command.assign(argv + i + 1, argv + argc);
 }
 
+// The names the watcher announces: the applications', but for one holding a line end, which the
+// state file's lines cannot keep (the program never gives such a name).
+bool IsWatchedName(const std::string& name) {
+  return IsApplicationName(name) && name.find('\n') == std::string::npos;
+}
+
 std::string Seconds(long long ms) {
   char text[32];
   if (ms % 1000 == 0) {
@@ -123,7 +129,7 @@ bool Watcher::CatchUp(bool compact, std::string& error) {
   };
   std::vector<Found> found;
   for (const std::string& name : names) {
-    if (!IsApplicationName(name)) continue;
+    if (!IsWatchedName(name)) continue;
     FileStamp stamp = StampOf(PathOf(name));
     if (!stamp.identity.empty()) found.push_back({name, std::move(stamp)});
   }
@@ -149,7 +155,7 @@ bool Watcher::CatchUp(bool compact, std::string& error) {
 }
 
 void Watcher::Arrived(const std::string& name) {
-  if (!IsApplicationName(name) || name == running_ || queue_.Contains(name)) return;
+  if (!IsWatchedName(name) || name == running_ || queue_.Contains(name)) return;
   const FileStamp stamp = StampOf(PathOf(name));
   if (!stamp.identity.empty() && !state_.Announced(name, stamp.identity)) queue_.Add(name);
 }
@@ -193,6 +199,9 @@ void Watcher::Ended(int status) {
     std::string error;
     if (!state_.Record(running_, running_identity_, error)) fatal_ = error;
     queue_.Done(running_);
+    // A new file given the name while the command ran (the old one collected) waits its turn.
+    const FileStamp now = StampOf(PathOf(running_));
+    if (!now.identity.empty() && now.identity != running_identity_) queue_.Add(running_);
     running_.clear();
   } else {
     Failed("ended with " + DescribeStatus(status));

@@ -4,7 +4,8 @@
 # command the kill cut short at most twice), hidden temporary files and other files never; a
 # command that fails twice and then succeeds, tried again after the waits it logs while a later
 # file goes first; SIGTERM while a command runs ending with 0 once it has ended, nothing announced
-# again at the next start; a removed file's name given to a new application announced anew; the
+# again at the next start; a removed file's name given to a new application announced anew (also
+# while the first one's command runs); the
 # default state file's place and modes; and the usage mistakes.
 source "$(dirname "$0")/e2e_lib.sh" "$1"
 source "$(dirname "$0")/app_files.sh"
@@ -34,6 +35,7 @@ rm -rf "$WORK/inbox"
 # takes one away and ends with 3 instead.
 cat >"$WORK/record.sh" <<'RECORD'
 name=$(basename "$1")
+echo "$name" >>"$WORK/started"
 sleep "${RECORD_SLEEP:-0.1}"
 if [ -s "$WORK/fail-$name" ]; then
   sed -i 1d "$WORK/fail-$name"
@@ -156,6 +158,14 @@ term_and_restart() {
   rm "$WORK/inbox/dd-distro.app"
   save dd-distro.app distro "a new one"
   wait_until 10 "a new dd-distro.app was not announced" announced_times dd-distro.app 2
+  stop_watch
+  # The same while the first one's command runs: the new file is announced after it.
+  RECORD_SLEEP=1 start_watch
+  save rr-art.app artist "first" "" "" "" rr
+  wait_until 10 "the command for rr-art.app did not start" grep -qsx rr-art.app "$WORK/started"
+  rm "$WORK/inbox/rr-art.app"
+  save rr-art.app artist "second" "" "" "" rr
+  wait_until 10 "the second rr-art.app was not announced" announced_times rr-art.app 2
   stop_watch
 }
 
