@@ -40,7 +40,7 @@ mkdir "$WORK/mail" "$WORK/home"
 smtp=$!
 watcher=
 # The server and the watcher end with the test, whatever ends it.
-trap 'kill $smtp $watcher 2>/dev/null; e2e_cleanup' EXIT
+trap '[ -z "$smtp$watcher" ] || kill $smtp $watcher 2>/dev/null; e2e_cleanup' EXIT
 wait_until 10 "the SMTP server did not start" test -s "$WORK/mail/port"
 cat >"$WORK/home/.msmtprc" <<MSMTPRC
 account default
@@ -106,9 +106,13 @@ INBOX_DIR=$WORK/inbox each_at_once "applicant 0" "applicant 1" "applicant 2" "ap
 messages() { [ "$(ls "$WORK/mail" | grep -c '\.eml$')" -ge "$1" ]; }
 wait_until 60 "not every application was mailed: $(cat "$WORK/watch.err")" messages 10
 kill -TERM "$watcher"
-wait "$watcher" || fail "the watch did not end with 0: $(cat "$WORK/watch.err")"
+status=0
+wait "$watcher" || status=$?
+watcher=
+[ "$status" = 0 ] || fail "the watch did not end with 0: $(cat "$WORK/watch.err")"
 kill "$smtp"
 wait "$smtp" 2>/dev/null || true
+smtp=
 [ ! -s "$WORK/watch.err" ] || fail "the watch logged: $(cat "$WORK/watch.err")"
 
 # Each message read back by Python's mail parser, against the file it carries.
@@ -162,7 +166,7 @@ for eml in sorted(n for n in os.listdir(mail) if n.endswith(".eml")):
         problems.append(f"{eml}: the envelope's recipients are {rcpt}")
 if seen != set(files):
     problems.append(f"mailed {sorted(seen)}, not {sorted(files)}")
-print("\n".join(problems))
-sys.exit(1 if problems else 0)
+if problems:
+    sys.exit("\n".join(problems))
 CHECK
 echo PASS

@@ -46,11 +46,23 @@ echo "$name $QUINDLE_KIND $QUINDLE_PARTIAL $EPOCHREALTIME" >>"$WORK/log"
 RECORD
 RECORD_SCRIPT=$WORK/record.sh
 export WORK
+# Every watcher started ends with the test, whatever ends it: those still running whose command
+# line names this test's directory (not another process given a pid that ended).
+WATCHERS=$WORK/watchers
+end_watchers() {
+  local pid
+  for pid in $(cat "$WATCHERS" 2>/dev/null); do
+    tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -qF "$E2E_MARK" && kill "$pid"
+  done
+  return 0
+}
+trap 'end_watchers; e2e_cleanup' EXIT
 
 start_watch() {  # [OPTIONS...]: the watcher on $WORK/inbox in the background, its pid in $watcher
   "$INBOX" watch --state "$WORK/state" "$@" "$WORK/inbox" -- bash "$RECORD_SCRIPT" \
     2>>"$WORK/watch.err" &
   watcher=$!
+  echo "$watcher" >>"$WATCHERS"
 }
 lines_logged() {
   local count
@@ -174,6 +186,7 @@ default_state() {
   mkdir "$WORK/inbox"
   XDG_STATE_HOME=$WORK/xdg "$INBOX" watch "$WORK/inbox" -- bash "$RECORD_SCRIPT" &
   watcher=$!
+  echo "$watcher" >>"$WATCHERS"
   save st-art.app artist "state" "" "" "" st
   wait_until 10 "st-art.app was not announced" announced_once st-art.app
   stop_watch

@@ -7,6 +7,8 @@ source "$(dirname "$0")/../e2e/app_files.sh"
 INBOX=$(dirname "$PROGRAM")/quindle-inbox
 [ -x "$INBOX" ] || fail "no $INBOX"
 export WORK
+watcher=
+trap '[ -z "$watcher" ] || kill $watcher 2>/dev/null; e2e_cleanup' EXIT
 
 mkdir "$WORK/inbox"
 # A command that never ends on its own; its pid noted.
@@ -22,6 +24,7 @@ start=$SECONDS
 kill -TERM "$watcher"
 status=0
 wait "$watcher" || status=$?
+watcher=
 took=$((SECONDS - start))
 [ "$status" = 0 ] || fail "SIGTERM: the watch ended with $status: $(cat "$WORK/watch.err")"
 [ "$took" -ge 29 ] && [ "$took" -le 40 ] || fail "the watch ended after $took s, not 30"
@@ -35,5 +38,8 @@ grep -q "st-art.app: bash still running after 30 s: killed, to be run again at t
 watcher=$!
 wait_until 10 "st-art.app was not announced again" grep -qsx st-art.app "$WORK/announced"
 kill -TERM "$watcher"
-wait "$watcher" || fail "the second watch did not end with 0"
+status=0
+wait "$watcher" || status=$?
+watcher=
+[ "$status" = 0 ] || fail "the second watch ended with $status"
 echo PASS
