@@ -9,8 +9,8 @@
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-[ "$(id -u)" = 0 ] && command -v unshare setpriv >/dev/null ||
-  { echo "SKIP: not root, or no unshare"; exit 77; }
+[ "$(id -u)" = 0 ] && command -v unshare setpriv >/dev/null && unshare -m true 2>/dev/null ||
+  { echo "SKIP: not root, or no mount namespace to be had"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
