@@ -9,7 +9,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: all configure build run web web-screenshot test load-test bench screenshots clean release release-build install uninstall \
-        deb
+        deb windows windows-test
 
 all: build
 
@@ -57,7 +57,7 @@ bench: build release-build
 	@bash bench/inbox_bench.sh ./$(BUILD)/quindle-inbox
 	@cmake --build $(RELEASE) --target max_rss
 	@bash bench/release_memory.sh $(RELEASE)/quindle-apply $(RELEASE)/max_rss
-	@bash bench/release_memory.sh $(BUILD)/quindle-apply $(RELEASE)/max_rss 3
+	@RELEASE_LIMIT=no bash bench/release_memory.sh $(BUILD)/quindle-apply $(RELEASE)/max_rss 3
 	@node bench/web_bench.js $(RELEASE)/quindle-apply
 	@bash bench/ssh_memory.sh $(RELEASE)/quindle-apply || [ $$? = 77 ]
 
@@ -107,7 +107,6 @@ deb: release-build
 
 # The Windows program, cross-built with mingw-w64: build-windows/quindle-apply.exe, and its tests,
 # run under wine.
-.PHONY: windows windows-test
 windows:
 	@bash tools/install-deps.sh windows
 	@cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain/mingw-w64.cmake \

@@ -35,6 +35,13 @@ done
 
 sorted=$(printf '%s\n' "${sizes[@]}" | sort -n)
 median=$(sed -n "$(((runs + 1) / 2))p" <<<"$sorted")
-printf '%-24s peak RSS median %d KiB (%.2f MiB) of %d runs [%s]; the release limit is 1228 KiB (1.2 MiB): %s\n' \
+# The limit is the release binary's (static, stripped); a development build, with its debug
+# information and shared libraries, is measured beside it only to compare (RELEASE_LIMIT=no).
+if [ "${RELEASE_LIMIT:-yes}" = yes ]; then
+  verdict="the release limit is 1228 KiB (1.2 MiB): $([ "$median" -le 1228 ] && echo within || echo over)"
+else
+  verdict="a development build, to compare (the 1.2 MiB limit is the release's)"
+fi
+printf '%-24s peak RSS median %d KiB (%.2f MiB) of %d runs [%s]; %s\n' \
   "$1" "$median" "$(awk "BEGIN { print $median / 1024 }")" "$runs" \
-  "$(tr '\n' ' ' <<<"$sorted" | sed 's/ $//')" "$([ "$median" -le 1228 ] && echo within || echo over)"
+  "$(tr '\n' ' ' <<<"$sorted" | sed 's/ $//')" "$verdict"

@@ -9,7 +9,8 @@
 //   picture_tool records TITLE MENU EXIT OUT.rec   the three stored records
 //   picture_tool cpp PICTURES.rec OUT.cpp          the C++ source defining the three pictures
 //   picture_tool bin PICTURE OUT.bin               a picture as a raw .bin
-//   picture_tool text PICTURE OUT.txt              a picture as a text source
+//   picture_tool text PICTURE OUT.txt              a picture as a text source (the comment
+//                                                  that opens PICTURE's source, or OUT's, kept)
 //   picture_tool show PICTURE                      a picture in this terminal's colours
 //
 // PICTURE is a text source (NAME.txt), a raw picture (NAME.bin) or one record of a record file
@@ -34,6 +35,7 @@
 // Blank lines and lines that begin with ';' are comments. Codes 1 to 31 and 127 are written as
 // their display glyphs (☺, ♥, ⌂ ...); code 0 is not representable and becomes a blank.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -300,11 +302,41 @@ Cells ReadSource(const std::string& path, int depth) {
   return cells;
 }
 
-// A whole-picture source of `cells`, with column rulers as comments.
-std::string SourceText(const Cells& cells) {
-  std::string out =
-      "; A screen picture of quindle-apply: 25 rows of 80 characters between bars (UTF-8 of code\n"
-      "; page 437), then each cell's attribute as two hex digits (background, foreground).\n";
+// The tool's own opening comment of every source it writes, a line each.
+constexpr std::array<std::string_view, 2> kSourceHeader = {
+    "; A screen picture of quindle-apply: 25 rows of 80 characters between bars (UTF-8 of code",
+    "; page 437), then each cell's attribute as two hex digits (background, foreground)."};
+
+// What a source says of its picture: the comment lines it opens with, less the tool's own header.
+std::string Description(std::string_view source) {
+  std::string out;
+  while (!source.empty() && source.front() == ';') {
+    const std::size_t end = std::min(source.find('\n'), source.size());
+    std::string_view line = source.substr(0, end);
+    source.remove_prefix(std::min(end + 1, source.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line != kSourceHeader[0] && line != kSourceHeader[1]) out += std::string(line) + "\n";
+  }
+  return out;
+}
+
+// The description a new source of PICTURE keeps: the picture's own when it is a source, else the
+// one that OUT held, so that a picture redrawn in an ANSI editor and turned back into its source
+// keeps the words above it.
+std::string KeptDescription(const std::string& picture, const std::string& out) {
+  auto is_source = [](const std::string& name) {
+    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".txt") == 0;
+  };
+  if (is_source(picture)) return Description(ReadFile(picture));
+  std::error_code error;
+  if (std::filesystem::exists(out, error)) return Description(ReadFile(out));
+  return "";
+}
+
+// A whole-picture source of `cells`, below `description`, with column rulers as comments.
+std::string SourceText(const Cells& cells, const std::string& description) {
+  std::string out = description;
+  for (std::string_view line : kSourceHeader) out += std::string(line) + "\n";
   std::string ruler = ";", hex_ruler = ";";
   for (int x = 1; x <= kColumns; ++x) {
     std::string mark = x % 10 == 0 ? std::to_string(x) : x == 1 ? "1" : "";
@@ -478,7 +510,7 @@ int main(int argc, char** argv) {
   } else if (mode == "bin" && args.size() == 3) {
     WriteFile(args[2], BinBytes(ReadPicture(args[1])));
   } else if (mode == "text" && args.size() == 3) {
-    WriteFile(args[2], SourceText(ReadPicture(args[1])));
+    WriteFile(args[2], SourceText(ReadPicture(args[1]), KeptDescription(args[1], args[2])));
   } else if (mode == "show" && args.size() == 2) {
     Show(ReadPicture(args[1]));
   } else {

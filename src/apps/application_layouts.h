@@ -118,9 +118,12 @@ constexpr std::span<const FileLine> FileLayout(ApplicationKind kind) {
 // lines without an answer. ASCII, so the same in CP437 and UTF-8.
 constexpr std::string_view LineLabel(const FileLine& line) {
   if (line.slot == kNoAnswer || line.slot >= kFirstReasonSlot) return {};
-  std::string_view text = line.text;
-  text.remove_prefix(2);  // "│ "
-  return text.substr(0, text.find(" ."));
+  // By hand rather than with find, which GCC's sanitizers keep from constant evaluation.
+  const std::string_view text = line.text;
+  constexpr std::size_t kFrame = 2;  // "│ "
+  std::size_t end = kFrame;
+  while (end + 1 < text.size() && !(text[end] == ' ' && text[end + 1] == '.')) ++end;
+  return text.substr(kFrame, end - kFrame);
 }
 static_assert(LineLabel(kArtistFile[5]) == "2-letter abbr" &&
               LineLabel(kDistroFile[5]) == "sysop's home #" && LineLabel(kArtistFile[12]).empty());

@@ -214,7 +214,9 @@ std::string_view ApplicantName(const InboxApplication& app) {
 
 std::string_view Abbreviation(const InboxApplication& app) {
   if (app.kind == kDistro) return {};
-  return AnswerOf(app, LineLabel(kArtistFile[1 + kAbbreviationSlot]));
+  for (const FileLine& line : FileLayout(app.kind))
+    if (line.slot == kAbbreviationSlot) return AnswerOf(app, LineLabel(line));
+  return {};
 }
 
 std::string ShowText(std::string_view cp437_bytes) {

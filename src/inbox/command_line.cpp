@@ -63,6 +63,11 @@ constexpr std::string_view kUsage =
 
 std::string_view UsageText() { return kUsage; }
 
+void PrintUsage() {
+  std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+  std::exit(0);
+}
+
 void UsageMistake(std::string_view what, std::string_view argument) {
   std::string line = "quindle-inbox: " + std::string(what);
   if (!argument.empty()) line += " '" + VisibleName(argument) + "'";

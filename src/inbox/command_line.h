@@ -12,6 +12,10 @@ inline constexpr int kExitUsage = 2;       // an unknown option, a missing or st
 // The text --help prints.
 std::string_view UsageText();
 
+// The usage text on standard output and the end with status 0, for --help (or -h) anywhere
+// among a subcommand's options.
+[[noreturn]] void PrintUsage();
+
 // "quindle-inbox: WHAT 'ARGUMENT'; see quindle-inbox --help" on standard error (without the
 // quoted part when ARGUMENT is empty), then the end with status 2.
 [[noreturn]] void UsageMistake(std::string_view what, std::string_view argument);

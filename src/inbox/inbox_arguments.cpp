@@ -17,6 +17,8 @@ InboxArguments ParseInboxArguments(int argc, char** argv,
     const std::string_view argument = argv[i];
     if (!flags_ended && argument == "--") {
       flags_ended = true;
+    } else if (!flags_ended && (argument == "--help" || argument == "-h")) {
+      PrintUsage();
     } else if (!flags_ended && argument.size() > 1 && argument[0] == '-') {
       if (std::find(known.begin(), known.end(), argument) == known.end())
         UsageMistake(std::string(argv[0]) + ": unknown option", argument);

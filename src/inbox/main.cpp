@@ -27,10 +27,7 @@ constexpr Subcommand kSubcommands[] = {
 int main(int argc, char** argv) {
   if (argc < 2) UsageMistake("a command is missing: list, show, export, watch or mail", "");
   const std::string_view first = argv[1];
-  if (first == "--help" || first == "-h") {
-    std::fwrite(UsageText().data(), 1, UsageText().size(), stdout);
-    return 0;
-  }
+  if (first == "--help" || first == "-h") PrintUsage();
   if (first == "--version") {
     std::fputs("quindle-inbox " QUINDLE_VERSION "\n", stdout);
     return 0;

@@ -15,6 +15,8 @@ int RunShow(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (!flags_ended && argument == "--")
       flags_ended = true;
+    else if (!flags_ended && (argument == "--help" || argument == "-h"))
+      PrintUsage();
     else if (!flags_ended && argument == "--raw")
       raw = true;
     else if (!flags_ended && argument.size() > 1 && argument[0] == '-')

@@ -205,6 +205,102 @@ void SetColours(FrameWriter& w, bool set_foreground, std::uint32_t foreground, b
   if (set_background) w.r.background = background;
 }
 
+// The screen's 16 text colours: as 0xRRGGBB, and as the cells name them at the renderer's depth
+// (in the indexed modes each VGA colour is its own ANSI colour; the palette carries the RGB).
+struct TextColours {
+  std::uint32_t rgb[16];
+  std::uint32_t foreground[16];
+  std::uint32_t background[8];
+};
+
+TextColours ScreenTextColours(const Renderer& r, const ScreenView& screen) {
+  TextColours colours;
+  const bool indexed = r.depth == ColourDepth::kLinuxPalette || r.palette_mode;
+  for (int c = 0; c < 16; ++c) {
+    const std::size_t reg = kTextColourRegister[static_cast<std::size_t>(c)];
+    const Byte* v = &screen.palette[3 * reg];
+    colours.rgb[c] = ColourCode(ColourDepth::kTrueColour, v[0], v[1], v[2]);
+    colours.foreground[c] = indexed ? kVgaToAnsi[c] : ColourCode(r.depth, v[0], v[1], v[2]);
+    if (c < 8) colours.background[c] = colours.foreground[c];
+  }
+  return colours;
+}
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// The Linux console's 16 colours that changed, as ESC ] P n rrggbb: one hex digit for the
+// colour, six for its value, no terminator.
+void WriteLinuxPalette(FrameWriter& w, const TextColours& colours) {
+  for (int c = 0; c < 16; ++c) {
+    std::uint32_t& shown = w.r.shown_palette[kVgaToAnsi[c]];
+    if (shown == colours.rgb[c]) continue;
+    shown = colours.rgb[c];
+    w.Text("\x1b]P");
+    w.Char(kHex[kVgaToAnsi[c]]);
+    for (int shift = 20; shift >= 0; shift -= 4) w.Char(kHex[(colours.rgb[c] >> shift) & 0xF]);
+  }
+}
+
+// Palette mode: OSC 4 ; n ; rgb:rr/gg/bb ST for every entry that changed, one entry a sequence:
+// st obeys only the first pair of an OSC 4 that sets several. Only the entries the screen shows:
+// a fade over a black screen sends nothing, and an entry comes up to date in the frame whose
+// cells first show it, before them.
+void WritePaletteEntries(FrameWriter& w, const ScreenView& screen, const TextColours& colours) {
+  Renderer& r = w.r;
+  bool shows[16] = {};
+  for (const Cell& cell : screen.cells) {
+    shows[(cell.attribute >> 4) & 0x07] = true;
+    if (!IsBlank(cell.character)) shows[cell.attribute & 0x0F] = true;
+  }
+  bool set = false;
+  for (int n = 0; n < 16; ++n) {
+    const int c = kVgaToAnsi[n];  // the mapping is its own inverse
+    const std::uint32_t rgb = colours.rgb[c];
+    std::uint32_t& shown = r.shown_palette[static_cast<std::size_t>(n)];
+    if (shown == rgb || !shows[c]) continue;
+    shown = rgb;
+    r.palette_entries_set = static_cast<std::uint16_t>(r.palette_entries_set | (1u << n));
+    set = true;
+    w.Text("\x1b]4;");
+    w.Number(n);
+    w.Text(";rgb:");
+    for (int shift = 16; shift >= 0; shift -= 8) {
+      w.Char(kHex[(rgb >> (shift + 4)) & 0xF]);
+      w.Char(kHex[(rgb >> shift) & 0xF]);
+      if (shift > 0) w.Char('/');
+    }
+    w.Text("\x1b\\");
+  }
+  // xterm (379) shows a palette change only once a byte comes after it, so a NUL, which
+  // terminals ignore, follows: a fade step is seen when it is sent, not with the next one.
+  if (set) w.Text({"\0", 1});
+}
+
+// The cells that look different from the shadow, in screen order.
+void WriteCells(FrameWriter& w, const ScreenView& screen, const TextColours& colours) {
+  Renderer& r = w.r;
+  for (int i = 0; i < kScreenCells; ++i) {
+    const Cell& cell = screen.cells[static_cast<std::size_t>(i)];
+    Renderer::ShownCell& shown = r.shown[static_cast<std::size_t>(i)];
+    const std::uint32_t fg = colours.foreground[cell.attribute & 0x0F];
+    const std::uint32_t bg = colours.background[(cell.attribute >> 4) & 0x07];
+    const bool blank = IsBlank(cell.character);
+    if (shown.glyph == cell.character && shown.background == bg &&
+        (blank || shown.foreground == fg))
+      continue;
+    const int column = i % kScreenColumns + 1;
+    const int row = i / kScreenColumns + 1;
+    MoveTo(w, column, row);
+    SetColours(w, !blank && r.foreground != fg, fg, r.background != bg, bg);
+    w.Glyph(cell.character);
+    shown = Renderer::ShownCell{cell.character, r.foreground, bg};
+    if (column < kScreenColumns)
+      r.column = column + 1;
+    else
+      r.column = r.terminal_columns > kScreenColumns ? column + 1 : 0;
+  }
+}
+
 }  // namespace
 
 void InvalidateRenderer(Renderer& r) {
@@ -292,85 +388,16 @@ std::size_t AppendCursorMove(int from_column, int from_row, int column, int row,
 void RenderScreen(Renderer& r, const ScreenView& screen) {
   constexpr std::string_view kBeginSync = "\x1b[?2026h";
   constexpr std::string_view kEndSync = "\x1b[?2026l";
-  std::uint32_t foreground[16];
-  std::uint32_t background[8];
-  std::uint32_t rgb[16];
-  const bool indexed = r.depth == ColourDepth::kLinuxPalette || r.palette_mode;
-  for (int c = 0; c < 16; ++c) {
-    const std::size_t reg = kTextColourRegister[static_cast<std::size_t>(c)];
-    const Byte* v = &screen.palette[3 * reg];
-    rgb[c] = ColourCode(ColourDepth::kTrueColour, v[0], v[1], v[2]);
-    foreground[c] = indexed ? kVgaToAnsi[c] : ColourCode(r.depth, v[0], v[1], v[2]);
-    if (c < 8) background[c] = foreground[c];
-  }
-
+  const TextColours colours = ScreenTextColours(r, screen);
   // Room for the synchronized output's start, put there only if the frame is large.
   r.out.assign(kBeginSync.size(), '\0');
   r.out_start = kBeginSync.size();
   FrameWriter w{r};
-  constexpr char kHex[] = "0123456789abcdef";
-  if (r.depth == ColourDepth::kLinuxPalette) {
-    // ESC ] P n rrggbb: one hex digit for the colour, six for its value, no terminator.
-    for (int c = 0; c < 16; ++c) {
-      std::uint32_t& shown = r.shown_palette[kVgaToAnsi[c]];
-      if (shown == rgb[c]) continue;
-      shown = rgb[c];
-      w.Text("\x1b]P");
-      w.Char(kHex[kVgaToAnsi[c]]);
-      for (int shift = 20; shift >= 0; shift -= 4) w.Char(kHex[(rgb[c] >> shift) & 0xF]);
-    }
-  } else if (r.palette_mode) {
-    // OSC 4 ; n ; rgb:rr/gg/bb ST for every entry that changed, one entry a sequence: st obeys
-    // only the first pair of an OSC 4 that sets several. Only the entries the screen shows: a
-    // fade over a black screen sends nothing, and an entry comes up to date in the frame whose
-    // cells first show it, before them.
-    bool shows[16] = {};
-    for (const Cell& cell : screen.cells) {
-      shows[(cell.attribute >> 4) & 0x07] = true;
-      if (!IsBlank(cell.character)) shows[cell.attribute & 0x0F] = true;
-    }
-    bool set = false;
-    for (int n = 0; n < 16; ++n) {
-      const int c = kVgaToAnsi[n];  // the mapping is its own inverse
-      std::uint32_t& shown = r.shown_palette[static_cast<std::size_t>(n)];
-      if (shown == rgb[c] || !shows[c]) continue;
-      shown = rgb[c];
-      r.palette_entries_set = static_cast<std::uint16_t>(r.palette_entries_set | (1u << n));
-      set = true;
-      w.Text("\x1b]4;");
-      w.Number(n);
-      w.Text(";rgb:");
-      for (int shift = 16; shift >= 0; shift -= 8) {
-        w.Char(kHex[(rgb[c] >> (shift + 4)) & 0xF]);
-        w.Char(kHex[(rgb[c] >> shift) & 0xF]);
-        if (shift > 0) w.Char('/');
-      }
-      w.Text("\x1b\\");
-    }
-    // xterm (379) shows a palette change only once a byte comes after it, so a NUL, which
-    // terminals ignore, follows: a fade step is seen when it is sent, not with the next one.
-    if (set) w.Text({"\0", 1});
-  }
-  for (int i = 0; i < kScreenCells; ++i) {
-    const Cell& cell = screen.cells[static_cast<std::size_t>(i)];
-    Renderer::ShownCell& shown = r.shown[static_cast<std::size_t>(i)];
-    const std::uint32_t fg = foreground[cell.attribute & 0x0F];
-    const std::uint32_t bg = background[(cell.attribute >> 4) & 0x07];
-    const bool blank = IsBlank(cell.character);
-    if (shown.glyph == cell.character && shown.background == bg &&
-        (blank || shown.foreground == fg))
-      continue;
-    const int column = i % kScreenColumns + 1;
-    const int row = i / kScreenColumns + 1;
-    MoveTo(w, column, row);
-    SetColours(w, !blank && r.foreground != fg, fg, r.background != bg, bg);
-    w.Glyph(cell.character);
-    shown = Renderer::ShownCell{cell.character, r.foreground, bg};
-    if (column < kScreenColumns)
-      r.column = column + 1;
-    else
-      r.column = r.terminal_columns > kScreenColumns ? column + 1 : 0;
-  }
+  if (r.depth == ColourDepth::kLinuxPalette)
+    WriteLinuxPalette(w, colours);
+  else if (r.palette_mode)
+    WritePaletteEntries(w, screen, colours);
+  WriteCells(w, screen, colours);
   MoveTo(w, screen.cursor_column, screen.cursor_row);
 
   if (r.Frame().size() > kSynchronizedFrameBytes) {

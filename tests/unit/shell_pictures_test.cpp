@@ -285,8 +285,15 @@ TEST_F(PictureTool, RoundTripsBetweenSourcesRecordsAndRawPictures) {
     ASSERT_EQ(Run({"bin", At("again.txt"), At("again.bin")}).status, 0);
     EXPECT_EQ(ReadAll(At("again.bin")), raw);
     if (k > 0) {  // the menu and exit sources are whole pictures in the tool's own layout
-      EXPECT_EQ(Significant(ReadAll(At("again.txt"))),
-                Significant(ReadAll(ArtPath(k == 1 ? "menu.txt" : "exit.txt"))));
+      const std::string source = ReadAll(ArtPath(k == 1 ? "menu.txt" : "exit.txt"));
+      EXPECT_EQ(Significant(ReadAll(At("again.txt"))), Significant(source));
+      // Redrawn as a .bin and turned back over its source, or written from the source itself,
+      // the source keeps the words that open it, byte for byte.
+      WriteAll(At("redrawn.txt"), source);
+      ASSERT_EQ(Run({"text", At("raw.bin"), At("redrawn.txt")}).status, 0);
+      EXPECT_EQ(ReadAll(At("redrawn.txt")), source);
+      ASSERT_EQ(Run({"text", ArtPath(k == 1 ? "menu.txt" : "exit.txt"), At("copy.txt")}).status, 0);
+      EXPECT_EQ(ReadAll(At("copy.txt")), source);
     }
   }
 
