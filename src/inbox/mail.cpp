@@ -25,6 +25,8 @@ void ParseMailOptions(int argc, char** argv, MailOptions& options) {
     const std::string_view argument = argv[i];
     if (!options_end && argument == "--") {
       options_end = true;
+    } else if (!options_end && (argument == "--help" || argument == "-h")) {
+      PrintUsage();
     } else if (!options_end &&
                (argument == "--to" || argument == "--from" || argument == "--sendmail")) {
       if (i + 1 >= argc) UsageMistake("a value is missing after", argument);
@@ -37,7 +39,7 @@ void ParseMailOptions(int argc, char** argv, MailOptions& options) {
       }
       if (argument == "--sendmail" && value.empty()) UsageMistake("--sendmail needs a path", "");
     } else if (!options_end && argument.starts_with("-") && argument != "-") {
-      UsageMistake("unknown option", argument);
+      UsageMistake("mail: unknown option", argument);
     } else if (options.file.empty()) {
       options.file = argument;
     } else {

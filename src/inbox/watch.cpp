@@ -55,6 +55,7 @@ void ParseWatchOptions(int argc, char** argv, WatchOptions& options) {
   for (; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--") break;
+    if (argument == "--help" || argument == "-h") PrintUsage();
     if (argument == "--state" || argument == "--retry-delay") {
       if (i + 1 >= argc) UsageMistake("a value is missing after", argument);
       const std::string_view value = argv[++i];
@@ -65,7 +66,7 @@ void ParseWatchOptions(int argc, char** argv, WatchOptions& options) {
         UsageMistake("--retry-delay takes seconds, not", value);
       }
     } else if (argument.starts_with("-") && argument != "-") {
-      UsageMistake("unknown option", argument);
+      UsageMistake("watch: unknown option", argument);
     } else if (options.directory.empty()) {
       options.directory = argument;
     } else {
