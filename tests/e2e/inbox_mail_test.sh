@@ -16,13 +16,7 @@ GROUP=group@quindle.invalid
 
 # Usage mistakes: one line, status 2.
 touch "$WORK/some.app"
-while IFS='|' read -r status pattern args; do
-  # shellcheck disable=SC2086
-  "$INBOX" mail $args >"$WORK/out" 2>"$WORK/err" </dev/null && got=0 || got=$?
-  [ "$got" = "$status" ] || fail "mail $args: status $got, not $status: $(cat "$WORK/err")"
-  [ "$(wc -l <"$WORK/err")" = 1 ] && grep -q -- "$pattern" "$WORK/err" ||
-    fail "mail $args: stderr is not one line naming '$pattern': $(cat "$WORK/err")"
-done <<MISTAKES
+expect_mistakes "$INBOX" mail <<MISTAKES
 2|--to ADDRESS|$WORK/some.app
 2|the application's file|--to $GROUP
 2|one mail address|--to a@example.com,b@example.com $WORK/some.app

@@ -14,13 +14,7 @@ INBOX=$(dirname "$PROGRAM")/quindle-inbox
 
 # Usage mistakes: one line, status 2; a directory that is not there: status 1.
 mkdir "$WORK/inbox"
-while IFS='|' read -r status pattern args; do
-  # shellcheck disable=SC2086
-  "$INBOX" watch $args >"$WORK/out" 2>"$WORK/err" </dev/null && got=0 || got=$?
-  [ "$got" = "$status" ] || fail "watch $args: status $got, not $status: $(cat "$WORK/err")"
-  [ "$(wc -l <"$WORK/err")" = 1 ] && grep -q -- "$pattern" "$WORK/err" ||
-    fail "watch $args: stderr is not one line naming '$pattern': $(cat "$WORK/err")"
-done <<MISTAKES
+expect_mistakes "$INBOX" watch <<MISTAKES
 2|needs a directory|
 2|'--'|$WORK/inbox
 2|'--'|$WORK/inbox --
