@@ -59,8 +59,7 @@ void AddAddress(GMimeMessage* message, GMimeAddressType type, const std::string&
   }
 }
 
-// A part holding `bytes` as they are, of the given type, in the transfer encoding GMime finds best
-// for 7-bit transport.
+// A part holding `bytes` as they are, of the given type; its transfer encoding the caller's.
 GMimePart* PartOf(const std::string& bytes, const char* type, const char* subtype) {
   GMimePart* part = g_mime_part_new_with_type(type, subtype);
   Owned<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
