@@ -79,13 +79,14 @@ release: release-build
 
 # A tree made before is configured again with its own settings, so a file added is built too.
 release-build:
-	@bash tools/install-deps.sh run
+	@bash tools/install-deps.sh release
 	@if [ -f $(RELEASE)/CMakeCache.txt ]; then cmake $(RELEASE) >/dev/null; else \
 	  cmake -S . -B $(RELEASE) -G Ninja $(RELEASE_FLAGS) -DQUINDLE_DIST_DIR=$(DIST) >/dev/null; fi
-	@cmake --build $(RELEASE) --target quindle-apply
+	@cmake --build $(RELEASE) --target quindle-apply quindle-inbox
 
 # $(DESTDIR)$(PREFIX)/bin/quindle-apply and share/man/man1/quindle-apply.1, from the release tree,
-# and the web server beside it: bin/quindle-apply-web and lib/quindle-apply-web/.
+# bin/quindle-inbox, its manual page and lib/systemd/system/quindle-inbox-watch@.service, and the
+# web server beside them: bin/quindle-apply-web and lib/quindle-apply-web/.
 install: release-build
 	@bash tools/install-deps.sh web
 	@cmake --install $(RELEASE) --prefix "$(PREFIX)" --component program
@@ -94,7 +95,9 @@ install: release-build
 # Tells what it removes, as `make install` tells what it installs.
 uninstall:
 	@for file in "$(DESTDIR)$(PREFIX)/bin/quindle-apply" \
-	  "$(DESTDIR)$(PREFIX)/share/man/man1/quindle-apply.1"; do \
+	  "$(DESTDIR)$(PREFIX)/share/man/man1/quindle-apply.1" "$(DESTDIR)$(PREFIX)/bin/quindle-inbox" \
+	  "$(DESTDIR)$(PREFIX)/share/man/man1/quindle-inbox.1" \
+	  "$(DESTDIR)$(PREFIX)/lib/systemd/system/quindle-inbox-watch@.service"; do \
 	  [ ! -e "$$file" ] || { echo "-- Removing: $$file"; rm -f "$$file"; }; \
 	done
 	@bash tools/install-web.sh uninstall "$(PREFIX)" "$(DESTDIR)"

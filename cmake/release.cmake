@@ -10,11 +10,38 @@ if(QUINDLE_STATIC)
                      VERBATIM)
 endif()
 
-# The program and its manual page are what `make install` installs.
+# quindle-inbox links GMime, which Debian has only as a shared library among others without their
+# static form (libmount's, libgpgme's): in the release it is linked dynamically, hardened and
+# stripped as a Debian binary is, and the package names what it needs.
+if(QUINDLE_STATIC AND TARGET quindle-inbox)
+  target_compile_options(quindle_inbox PRIVATE -D_FORTIFY_SOURCE=2 -fstack-protector-strong)
+  target_link_options(quindle-inbox PRIVATE -s -Wl,-z,relro -Wl,-z,now)
+  add_custom_command(TARGET quindle-inbox POST_BUILD
+                     COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:quindle-inbox>
+                     VERBATIM)
+endif()
+
+# The programs and their manual pages are what `make install` installs, and quindle-inbox's
+# systemd unit, its ExecStart naming the installed quindle-inbox.
 include(GNUInstallDirs)
 install(TARGETS quindle-apply RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/quindle-apply.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+set(QUINDLE_INBOX_UNIT quindle-inbox-watch@.service)
+if(TARGET quindle-inbox)
+  install(TARGETS quindle-inbox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+  install(FILES ${CMAKE_SOURCE_DIR}/docs/quindle-inbox.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+  install(CODE "
+    set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system/${QUINDLE_INBOX_UNIT}\")
+    message(STATUS \"Installing: \${unit}\")
+    file(READ \"${CMAKE_SOURCE_DIR}/docs/${QUINDLE_INBOX_UNIT}\" text)
+    string(REPLACE /usr/bin/quindle-inbox \"\${CMAKE_INSTALL_PREFIX}/bin/quindle-inbox\" text
+           \"\${text}\")
+    file(WRITE \"\${unit}\" \"\${text}\")
+    file(CHMOD \"\${unit}\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)"
+    COMPONENT program)
+endif()
 
 # dist/quindle-apply-VERSION-linux-x86_64.tar.gz, the release archive, and
 # dist/quindle-apply_VERSION_amd64.deb, the Debian package: tools/pack-release.sh packs both, with
@@ -26,14 +53,15 @@ add_custom_target(
   release_archive
   COMMAND bash ${CMAKE_SOURCE_DIR}/tools/pack-release.sh archive $<TARGET_FILE:quindle-apply>
           ${QUINDLE_DIST_DIR}/${QUINDLE_RELEASE_NAME}.tar.gz ${PROJECT_VERSION}
-  DEPENDS quindle-apply
+          $<TARGET_FILE:quindle-inbox>
+  DEPENDS quindle-apply quindle-inbox
   COMMENT "Packing ${QUINDLE_RELEASE_NAME}.tar.gz"
   VERBATIM)
 add_custom_target(
   deb_package
   COMMAND bash ${CMAKE_SOURCE_DIR}/tools/pack-release.sh deb $<TARGET_FILE:quindle-apply>
-          ${QUINDLE_DIST_DIR}/${QUINDLE_DEB_NAME} ${PROJECT_VERSION}
-  DEPENDS quindle-apply
+          ${QUINDLE_DIST_DIR}/${QUINDLE_DEB_NAME} ${PROJECT_VERSION} $<TARGET_FILE:quindle-inbox>
+  DEPENDS quindle-apply quindle-inbox
   COMMENT "Packing ${QUINDLE_DEB_NAME}"
   VERBATIM)
 

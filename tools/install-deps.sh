@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the tools that are missing, from Debian's packages: `run` what building the program
-# needs, `test` (the default) also GoogleTest, tmux, the terminal descriptions the tests read,
+# needs, `release` also GMime for quindle-inbox and dpkg-dev for the package, `test` (the
+# default) also GMime, GoogleTest, tmux, the terminal descriptions the tests read,
 # mandoc for the manual page's lint, ansilove and apngasm for the README's pictures (`make
 # screenshots`), OpenSSH's server and client (the SSH test starts its own sshd) and GNU screen
-# (a test runs the program in it), `fuzz` also clang and its libFuzzer runtime, `windows` what
+# (a test runs the program in it), msmtp and python3-aiosmtpd (the mail test's sendmail and SMTP
+# server), `fuzz` also clang and its libFuzzer runtime, `windows` what
 # the Windows build needs besides `run`'s (mingw-w64's compiler and GoogleTest's sources),
 # `windows-test` also wine and tmux to test it, `load` also lintian for the package's check,
 # Chromium for the browser tests, nginx, Caddy and openssl for the reverse proxies' test, what
@@ -24,6 +26,13 @@ have() { command -v "$1" >/dev/null 2>&1; }
 have cmake || need+=(cmake)
 have ninja || need+=(ninja-build)
 have g++ || need+=(g++)
+# quindle-inbox's mail is built with GMime; the release's package names its libraries with
+# dpkg-shlibdeps (dpkg-dev). The mail test sends through msmtp to python3-aiosmtpd's server.
+if [ "$mode" = release ] || [ "$mode" = test ] || [ "$mode" = fuzz ] || [ "$mode" = load ]; then
+  have pkg-config || need+=(pkg-config)
+  [ -f /usr/include/gmime-3.0/gmime/gmime.h ] || need+=(libgmime-3.0-dev)
+fi
+[ "$mode" != release ] || have dpkg-shlibdeps || need+=(dpkg-dev)
 if [ "$mode" = test ] || [ "$mode" = fuzz ] || [ "$mode" = load ]; then
   have tmux || need+=(tmux)
   have infocmp || need+=(ncurses-bin)
@@ -40,6 +49,8 @@ if [ "$mode" = test ] || [ "$mode" = fuzz ] || [ "$mode" = load ]; then
   [ -x /usr/sbin/telnetd ] || need+=(inetutils-telnetd)
   have telnet || need+=(telnet)
   have socat || need+=(socat)
+  have msmtp || need+=(msmtp)
+  [ -f /usr/lib/python3/dist-packages/aiosmtpd/__init__.py ] || need+=(python3-aiosmtpd)
 fi
 if [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ]; then
   have node || need+=(nodejs)
@@ -124,36 +135,42 @@ if [ ${#need[@]} -eq 0 ]; then
   luit_apart
   exit 0
 fi
+# The recipe, one root command a line: what root runs here, and what a user is shown to run.
+# The tests start sshd themselves, on loopback; the system's own SSH service stays off, as
+# Debian's sshd_not_to_be_run marker keeps it (remove the file to serve SSH on this machine):
+# the marker comes before the package, whose installation would otherwise start the service.
+# The proxy test starts nginx and Caddy itself, the X terminals' test shellinabox, and the
+# telnet test telnetd (whose package brings inetutils-inetd, with telnet off in
+# /etc/inetd.conf), on loopback ports; the services their packages start on this machine are
+# stopped and disabled again (enable them to serve with them here).
+recipe=()
+[[ " ${need[*]} " != *" openssh-server "* ]] ||
+  recipe+=("mkdir -p /etc/ssh && touch /etc/ssh/sshd_not_to_be_run")
+recipe+=("apt-get update" "apt-get install -y --no-install-recommends ${need[*]}")
+services=()
+for service in nginx caddy shellinabox inetutils-inetd; do
+  package=$service
+  [ "$service" != inetutils-inetd ] || package=inetutils-telnetd
+  [[ " ${need[*]} " != *" $package "* ]] || services+=("$service")
+done
+[ ${#services[@]} -eq 0 ] ||
+  recipe+=("if [ -d /run/systemd/system ]; then systemctl disable --now ${services[*]} || true; fi")
+
 if [ "$(id -u)" -ne 0 ]; then
-  echo "missing: ${need[*]}; install them as root (for example with sudo):" >&2
-  echo "  apt-get install --no-install-recommends ${need[*]}" >&2
+  echo "missing: ${need[*]}; install them with these lines, in this order, in a root shell" >&2
+  echo "(for example sudo -s):" >&2
+  printf '  %s\n' "${recipe[@]}" >&2
   exit 1
 fi
 # apt's own progress goes to the terminal: the download and unpacking take a while.
 echo "installing ${need[*]} from Debian's packages" >&2
 export DEBIAN_FRONTEND=noninteractive
-# The tests start sshd themselves, on loopback; the system's own SSH service stays off, as
-# Debian's sshd_not_to_be_run marker keeps it (remove the file to serve SSH on this machine).
-if [[ " ${need[*]} " == *" openssh-server "* ]]; then
-  mkdir -p /etc/ssh
-  touch /etc/ssh/sshd_not_to_be_run
+for step in "${recipe[@]}"; do
+  bash -c "$step" >&2
+done
+[[ " ${need[*]} " != *" openssh-server "* ]] ||
   echo "created /etc/ssh/sshd_not_to_be_run: the system's sshd is not started" >&2
-fi
-apt-get update >&2
-apt-get install -y --no-install-recommends "${need[@]}" >&2
-# The proxy test starts nginx and Caddy itself, the X terminals' test shellinabox, and the
-# telnet test telnetd (whose package brings inetutils-inetd, with telnet off in
-# /etc/inetd.conf), on loopback ports; the services their packages start on this machine are
-# stopped and disabled again (enable them to serve with them here).
-if [ -d /run/systemd/system ]; then
-  for service in nginx caddy shellinabox inetutils-inetd; do
-    package=$service
-    [ "$service" = inetutils-inetd ] && package=inetutils-telnetd
-    if [[ " ${need[*]} " == *" $package "* ]]; then
-      systemctl disable --now "$service" >&2 || true
-      echo "stopped and disabled the $service service: the tests start their own" >&2
-    fi
-  done
-fi
+[ ${#services[@]} -eq 0 ] || [ ! -d /run/systemd/system ] ||
+  echo "stopped and disabled ${services[*]}: the tests start their own" >&2
 web_modules
 luit_apart

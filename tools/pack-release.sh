@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Packs what is handed out, from the release tree's program and this source tree's documents:
 #
-#   pack-release.sh archive PROGRAM OUT/quindle-apply-VERSION-linux-x86_64.tar.gz VERSION
-#   pack-release.sh deb PROGRAM OUT/quindle-apply_VERSION_amd64.deb VERSION
+#   pack-release.sh archive PROGRAM OUT/quindle-apply-VERSION-linux-x86_64.tar.gz VERSION [INBOX]
+#   pack-release.sh deb PROGRAM OUT/quindle-apply_VERSION_amd64.deb VERSION [INBOX]
+#
+# INBOX, the reviewers' program quindle-inbox, is packed beside the program with its manual page
+# and its systemd unit (in the package: /usr/bin, the manuals, /lib/systemd/system, and the
+# libraries it links named in Depends).
 #
 # The archive is one folder of that name: the program, its manual page, the README written for
 # the release (docs/release-readme.md, with the source README's sections it names), the deployment
@@ -16,21 +20,32 @@ kind=$1
 program=$2
 out=$3
 version=$4
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+inbox=${5:-}
+source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
 # The guides a release carries, those of them that exist.
 guides=()
-for guide in docs/ssh-deployment.md docs/web-deployment.md; do
+for guide in docs/ssh-deployment.md docs/web-deployment.md docs/reviewing.md; do
   [ -f "$source_dir/$guide" ] && guides+=("$source_dir/$guide")
 done
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 0)}
-# What the packs hold does not depend on the packer's umask, time zone or locale.
-umask 022
-export TZ=UTC LC_ALL=C
-
 fail() {
   echo "pack-release.sh: $*" >&2
   exit 1
 }
+
+# The last commit's time, also when root packs a clone another user owns (git refuses such a
+# repository unless it is named safe); never a made-up time, nor that of a repository the tree
+# merely lies in.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  safe_git() { git -c safe.directory="$source_dir" -C "$source_dir" "$@"; }
+  [ "$(safe_git rev-parse --show-toplevel 2>/dev/null)" = "$source_dir" ] &&
+    SOURCE_DATE_EPOCH=$(safe_git log -1 --format=%ct) ||
+    fail "cannot read the last commit's time in $source_dir: set SOURCE_DATE_EPOCH to pack outside a git clone"
+fi
+[[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || fail "SOURCE_DATE_EPOCH is '$SOURCE_DATE_EPOCH', not a number of seconds"
+export SOURCE_DATE_EPOCH
+# What the packs hold does not depend on the packer's umask, time zone or locale.
+umask 022
+export TZ=UTC LC_ALL=C
 
 # A section of the source README, its heading to the next one, with links into docs/ made links to
 # the guides beside the release README.
@@ -62,6 +77,7 @@ write_readme() {
   done <"$source_dir/docs/release-readme.md" >"$1"
 }
 
+unit=quindle-inbox-watch@.service
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir -p "$(dirname "$out")"
@@ -72,6 +88,10 @@ if [ "$kind" = archive ]; then
   install -m 0755 "$program" "$stage/$name/quindle-apply"
   install -m 0644 "$source_dir/docs/quindle-apply.1" "$source_dir/LICENSE" "${guides[@]}" \
     "$stage/$name/"
+  if [ -n "$inbox" ]; then
+    install -m 0755 "$inbox" "$stage/$name/quindle-inbox"
+    install -m 0644 "$source_dir/docs/quindle-inbox.1" "$source_dir/docs/$unit" "$stage/$name/"
+  fi
   write_readme "$stage/$name/README.md"
   tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
     -cf - "$name" | gzip -9n >"$out.tmp"
@@ -87,6 +107,19 @@ elif [ "$kind" = deb ]; then
   gzip -9n <"$source_dir/docs/quindle-apply.1" >"$root/usr/share/man/man1/quindle-apply.1.gz"
   gzip -9n <"$source_dir/docs/changelog" >"$doc/changelog.gz"
   install -m 0644 "${guides[@]}" "$doc/"
+  depends=
+  if [ -n "$inbox" ]; then
+    install -m 0755 "$inbox" "$root/usr/bin/quindle-inbox"
+    gzip -9n <"$source_dir/docs/quindle-inbox.1" >"$root/usr/share/man/man1/quindle-inbox.1.gz"
+    install -D -m 0644 "$source_dir/docs/$unit" "$root/lib/systemd/system/$unit"
+    # The libraries quindle-inbox links (GMime and what it needs), as dpkg-shlibdeps finds them.
+    mkdir -p "$stage/shlibs/debian"
+    printf 'Source: quindle-apply\n\nPackage: quindle-apply\nArchitecture: amd64\n' \
+      >"$stage/shlibs/debian/control"
+    depends=$(cd "$stage/shlibs" && dpkg-shlibdeps -O "$root/usr/bin/quindle-inbox" 2>/dev/null |
+      sed -n 's/^shlibs:Depends=//p') && [ -n "$depends" ] ||
+      fail "dpkg-shlibdeps cannot tell what quindle-inbox needs (it comes with dpkg-dev)"
+  fi
   write_readme "$doc/README.md"
   # The licence in Debian's machine-readable form: its copyright line, then its text.
   {
@@ -104,14 +137,20 @@ elif [ "$kind" = deb ]; then
 quindle-apply: statically-linked-binary [usr/bin/quindle-apply]
 EOF
   chmod 0644 "$doc"/* "$root/usr/share/man/man1/"* "$root/usr/share/lintian/overrides/"*
-  (cd "$root" && find usr -type f | sort | xargs md5sum) >"$root/DEBIAN/md5sums"
+  (cd "$root" && find usr $([ ! -d lib ] || echo lib) -type f | sort | xargs md5sum) >"$root/DEBIAN/md5sums"
   chmod 0644 "$root/DEBIAN/md5sums"
+  depends_line= inbox_description=
+  if [ -n "$inbox" ]; then
+    depends_line=$'\n'"Depends: $depends"
+    inbox_description=$'\n .\n quindle-inbox is the group\'s side: it lists, shows and exports the\n'
+    inbox_description+=$' applications in an inbox, and its watch service mails each one as it\n arrives.'
+  fi
   cat >"$root/DEBIAN/control" <<EOF
 Package: quindle-apply
 Version: $version
 Architecture: amd64
 Maintainer: quindle <apply@quindle.invalid>
-Installed-Size: $(du -sk --apparent-size --exclude=DEBIAN "$root" | cut -f1)
+Installed-Size: $(du -sk --apparent-size --exclude=DEBIAN "$root" | cut -f1)$depends_line
 Section: utils
 Priority: optional
 Description: DOS-era application form of the quindle art group, in a terminal
@@ -119,7 +158,7 @@ Description: DOS-era application form of the quindle art group, in a terminal
  back to life in a terminal of at least 80x25: an animated menu, the
  questions answered one by one in small line editors, and the answers saved
  as a framed code page 437 text file to upload to the group. With --inbox it
- serves many applicants at once, for example over SSH.
+ serves many applicants at once, for example over SSH.$inbox_description
 EOF
   find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   dpkg-deb --root-owner-group -Zxz --build "$root" "$out.tmp" >/dev/null

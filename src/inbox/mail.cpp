@@ -1,9 +1,87 @@
-// A stand-in until the mailer is built: it says so and ends with status 1.
+// The mail command: its options, the application read, the message built and handed to sendmail.
 #include "inbox/mail.h"
 
-#include <cstdio>
+#include <string>
+#include <string_view>
 
-int RunMail(int, char**) {
-  std::fputs("quindle-inbox: mail is not built yet\n", stderr);
-  return 1;
+#include "inbox/application_reader.h"
+#include "inbox/command_line.h"
+#include "inbox/mail_message.h"
+#include "inbox/sendmail.h"
+
+namespace {
+
+struct MailOptions {
+  std::string to;
+  std::string from;
+  std::string sendmail = kDefaultSendmail;
+  std::string file;
+};
+
+// Parses the arguments after `mail`; a mistake ends the program with 2.
+void ParseMailOptions(int argc, char** argv, MailOptions& options) {
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!options_end && argument == "--") {
+      options_end = true;
+    } else if (!options_end && (argument == "--help" || argument == "-h")) {
+      PrintUsage();
+    } else if (!options_end &&
+               (argument == "--to" || argument == "--from" || argument == "--sendmail")) {
+      if (i + 1 >= argc) UsageMistake("a value is missing after", argument);
+      std::string& value = argument == "--to"     ? options.to
+                           : argument == "--from" ? options.from
+                                                  : options.sendmail;
+      value = argv[++i];
+      if (argument != "--sendmail" && !IsOneAddress(value)) {
+        UsageMistake(std::string(argument) + " takes one mail address, not", value);
+      }
+      if (argument == "--sendmail" && value.empty()) UsageMistake("--sendmail needs a path", "");
+    } else if (!options_end && argument.starts_with("-") && argument != "-") {
+      UsageMistake("mail: unknown option", argument);
+    } else if (options.file.empty()) {
+      options.file = argument;
+    } else {
+      UsageMistake("mail sends one file a message, not also", argument);
+    }
+  }
+  if (options.to.empty()) UsageMistake("mail needs --to ADDRESS", "");
+  if (options.file.empty()) UsageMistake("mail needs the application's file", "");
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int RunMail(int argc, char** argv) {
+  MailOptions options;
+  ParseMailOptions(argc, argv, options);
+  std::string bytes;
+  FileTime modified;
+  InboxApplication application;
+  std::string error;
+  if (!ReadApplicationBytes(options.file, bytes, modified, error) ||
+      !ParseInboxApplication(bytes, BaseName(options.file), application, error)) {
+    ReportFailure(options.file, error);
+    return kExitSomeFailed;
+  }
+  const std::string_view handle = ApplicantName(application);
+  MailMessage message;
+  message.from = options.from;
+  message.to = options.to;
+  message.subject = "quindle: " + std::string(KindName(application.kind)) + " application from " +
+                    (handle.empty() ? "(no handle)" : std::string(handle)) +
+                    (application.partial ? " (partial)" : "");
+  message.text = ShowText(bytes);
+  message.attachment_name = BaseName(options.file);
+  message.attachment = bytes;
+  if (!SendMail(options.sendmail, BuildMail(message), error)) {
+    ReportFailure(options.file, error);
+    return kExitSomeFailed;
+  }
+  return 0;
 }

@@ -37,6 +37,8 @@
 #   program_pid, pane_pid, pane_tty, pane_flag FORMAT, process_state PID, output_tail [BYTES]
 #   expect_settings_restored          # the pane's terminal settings after the program as before
 #   fail MESSAGE                      # prints MESSAGE, the pane and the program's stderr; exits 1
+#   expect_mistakes COMMAND...        # for each line "STATUS|PATTERN|ARGS" on stdin: COMMAND ARGS
+#                                     # ends with STATUS, one line on stderr naming PATTERN
 
 export LC_ALL=C.UTF-8
 PROGRAM=$(readlink -f "$1")
@@ -191,6 +193,18 @@ fail() {
   fi
   [ -s "$WORK/stderr" ] && { echo "--- stderr:"; cat "$WORK/stderr"; }
   exit 1
+}
+
+expect_mistakes() {
+  local status pattern args got
+  while IFS='|' read -r status pattern args; do
+    # shellcheck disable=SC2086 # the arguments split as the table writes them
+    "$@" $args >"$WORK/mistake.out" 2>"$WORK/mistake.err" </dev/null && got=0 || got=$?
+    [ "$got" = "$status" ] || fail "$* $args: status $got, not $status: $(cat "$WORK/mistake.err")"
+    [ "$(wc -l <"$WORK/mistake.err")" = 1 ] && grep -q -- "$pattern" "$WORK/mistake.err" ||
+      fail "$* $args: stderr is not one line naming '$pattern': $(cat "$WORK/mistake.err")"
+  done
+  rm -f "$WORK/mistake.out" "$WORK/mistake.err"
 }
 
 # Microseconds since the epoch.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make install and make uninstall into a DESTDIR, from the tree the tests were built in: with the
 # default prefix and with PREFIX set, exactly the program and its manual page are installed, with
-# their modes, and the web server beside them (bin/quindle-apply-web, lib/quindle-apply-web/ with
+# their modes, quindle-inbox with its manual page and systemd unit (whose ExecStart names the
+# installed quindle-inbox), and the web server beside them (bin/quindle-apply-web, lib/quindle-apply-web/ with
 # only the npm packages it runs with); the installed program and server tell their versions, the
 # server runs the program beside it; the installed manual page reads without a warning;
 # uninstall removes all of it.
@@ -25,13 +26,23 @@ check_install() {  # PREFIX (as installed under $dest), then make's own argument
   make --no-print-directory -C "$source_dir" install RELEASE="$build" DESTDIR="$dest" "$@" \
     >"$dest.log" 2>&1 || fail "make install $*: $(cat "$dest.log")"
   local bin=$dest$prefix/bin/quindle-apply man=$dest$prefix/share/man/man1/quindle-apply.1
+  local unit=$dest$prefix/lib/systemd/system/quindle-inbox-watch@.service
   [ "$(cd "$dest" && find . -type f ! -path ".$prefix/lib/quindle-apply-web/*" | sort)" = \
-    "$(printf '.%s\n' "$prefix/bin/quindle-apply" \
-    "$prefix/share/man/man1/quindle-apply.1")" ] ||
+    "$(printf '.%s\n' "$prefix/bin/quindle-apply" "$prefix/bin/quindle-inbox" \
+    "$prefix/lib/systemd/system/quindle-inbox-watch@.service" \
+    "$prefix/share/man/man1/quindle-apply.1" "$prefix/share/man/man1/quindle-inbox.1" | sort)" ] ||
     fail "make install $* installed: $(cd "$dest" && find . -type f)"
   [ "$(stat -c %a "$bin")" = 755 ] || fail "$bin has mode $(stat -c %a "$bin")"
   [ "$(stat -c %a "$man")" = 644 ] || fail "$man has mode $(stat -c %a "$man")"
   cmp -s "$man" "$source_dir/docs/quindle-apply.1" || fail "$man is not docs/quindle-apply.1"
+  cmp -s "$dest$prefix/share/man/man1/quindle-inbox.1" "$source_dir/docs/quindle-inbox.1" ||
+    fail "the installed quindle-inbox.1 is not docs/quindle-inbox.1"
+  [ "$(stat -c %a "$dest$prefix/bin/quindle-inbox") $(stat -c %a "$unit")" = "755 644" ] ||
+    fail "quindle-inbox and its unit have modes $(stat -c %a "$dest$prefix/bin/quindle-inbox" "$unit")"
+  [ "$(grep -c "$prefix/bin/quindle-inbox" "$unit")" = 2 ] && ! grep -q /usr/bin/quindle-inbox "$unit" ||
+    fail "the installed unit does not run $prefix/bin/quindle-inbox: $(grep -A1 ExecStart "$unit")"
+  out=$("$dest$prefix/bin/quindle-inbox" --version) || fail "installed quindle-inbox --version failed"
+  [ "$out" = "quindle-inbox $version" ] || fail "installed quindle-inbox --version printed '$out'"
 
   local out
   out=$("$bin" --version) || fail "installed --version ended with status $?"

@@ -4,7 +4,8 @@
 # and locales, pack to the same bytes, every time stamp in them that of the last commit; lintian
 # finds nothing at any level, pedantic included (the one override carries its reason); the
 # package holds the program, the compressed manual page, the release's README, the guides, the
-# copyright file and the changelog, and its program runs.
+# copyright file and the changelog, and quindle-inbox with its manual page and systemd unit, the
+# libraries it links among the package's dependencies; and its programs run.
 #
 #   release_packages_test.sh PROGRAM    (not used: the test builds its own release trees)
 set -euo pipefail
@@ -49,9 +50,12 @@ out=$(TMPDIR=$work/lintian-tmp lintian -I --pedantic --fail-on error,warning,inf
   fail "lintian: $out $(cat "$work/lintian.err")"
 [ -z "$out" ] || fail "lintian: $out"
 
-guides=$(cd "$source_dir/docs" && ls ssh-deployment.md web-deployment.md 2>/dev/null || true)
+guides=$(cd "$source_dir/docs" && ls ssh-deployment.md web-deployment.md reviewing.md 2>/dev/null ||
+  true)
 doc=./usr/share/doc/quindle-apply
+unit=quindle-inbox-watch@.service
 expected=$(printf '%s\n' ./usr/bin/quindle-apply ./usr/share/man/man1/quindle-apply.1.gz \
+  ./usr/bin/quindle-inbox ./usr/share/man/man1/quindle-inbox.1.gz "./lib/systemd/system/$unit" \
   "$doc/README.md" "$doc/changelog.gz" "$doc/copyright" \
   ./usr/share/lintian/overrides/quindle-apply $(printf "$doc/%s\n" $guides) | sort)
 [ "$(dpkg-deb --fsys-tarfile "$one/$deb" | tar -t | grep -v '/$' | sort)" = "$expected" ] ||
@@ -63,10 +67,18 @@ cmp "$work/root/$doc/README.md" "$unpacked/README.md" || fail "the package's REA
 for guide in $guides; do
   cmp "$work/root/$doc/$guide" "$source_dir/docs/$guide" || fail "the package's $guide differs"
 done
-zcat "$work/root/usr/share/man/man1/quindle-apply.1.gz" | cmp - "$source_dir/docs/quindle-apply.1" ||
-  fail "the package's manual page is not docs/quindle-apply.1"
-cmp "$work/root/usr/bin/quindle-apply" "$unpacked/quindle-apply" ||
-  fail "the package's program is not the archive's"
+for page in quindle-apply.1 quindle-inbox.1; do
+  zcat "$work/root/usr/share/man/man1/$page.gz" | cmp - "$source_dir/docs/$page" ||
+    fail "the package's manual page is not docs/$page"
+done
+cmp "$work/root/lib/systemd/system/$unit" "$source_dir/docs/$unit" || fail "the package's $unit differs"
+depends=$(dpkg-deb -f "$one/$deb" Depends)
+[[ $depends == *libgmime-3.0-0* && $depends == *libc6* ]] || fail "the package depends on: $depends"
+out=$("$work/root/usr/bin/quindle-inbox" --version) || fail "quindle-inbox --version ended with status $?"
+[ "$out" = "quindle-inbox $version" ] || fail "quindle-inbox --version printed '$out'"
+for program in quindle-apply quindle-inbox; do
+  cmp "$work/root/usr/bin/$program" "$unpacked/$program" || fail "the package's $program is not the archive's"
+done
 out=$(env -i "$work/root/usr/bin/quindle-apply" --version) || fail "--version ended with status $?"
 [ "$out" = "quindle-apply $version" ] || fail "--version printed '$out'"
 

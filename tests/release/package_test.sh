@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The packed release, as someone who downloaded it would use it: unpacked in a fresh directory it
-# holds the program, its manual page, the README, the deployment guides and the licence; the README
+# holds the program, its manual page, the README, the deployment guides and the licence, and
+# quindle-inbox with its manual page and systemd unit (quindle-inbox reads the application the
+# program saved at the end, as show prints it); the README
 # is the release's own (no make target in it, the sections a user needs, every file it or a guide
 # links inside the folder, the version it names this one's); the program is a stripped,
 # statically linked x86-64 executable; it tells its version with no environment at all; and it
@@ -20,17 +22,24 @@ cd "$WORK"
 
 [ "$(basename "$archive")" = "$name.tar.gz" ] || fail "the archive is called $(basename "$archive")"
 tar -xzf "$archive"
-guides=$(cd "$source_dir/docs" && ls ssh-deployment.md web-deployment.md 2>/dev/null || true)
+guides=$(cd "$source_dir/docs" && ls ssh-deployment.md web-deployment.md reviewing.md 2>/dev/null ||
+  true)
 [ -n "$guides" ] || fail "the source has no deployment guide"
 expected=$(printf '%s\n' "$name" "$name/LICENSE" "$name/README.md" "$name/quindle-apply" \
-  "$name/quindle-apply.1" $(printf "$name/%s\n" $guides) | sort)
+  "$name/quindle-apply.1" "$name/quindle-inbox" "$name/quindle-inbox.1" \
+  "$name/quindle-inbox-watch@.service" $(printf "$name/%s\n" $guides) | sort)
 [ "$(find "$name" | sort)" = "$expected" ] || fail "the archive holds: $(tar -tzf "$archive")"
 bin=$WORK/$name/quindle-apply
 [ -x "$bin" ] || fail "the program is not executable"
 for guide in $guides; do
   cmp -s "$name/$guide" "$source_dir/docs/$guide" || fail "$guide is not docs/$guide"
 done
-cmp -s "$name/quindle-apply.1" "$source_dir/docs/quindle-apply.1" || fail "the manual page differs"
+for doc in quindle-apply.1 quindle-inbox.1 quindle-inbox-watch@.service; do
+  cmp -s "$name/$doc" "$source_dir/docs/$doc" || fail "$doc is not docs/$doc"
+done
+inbox=$WORK/$name/quindle-inbox
+out=$("$inbox" --version) || fail "quindle-inbox --version ended with status $?"
+[ "$out" = "quindle-inbox $version" ] || fail "quindle-inbox --version printed '$out'"
 
 # The README is written for the release.
 readme=$name/README.md
@@ -97,5 +106,7 @@ status=$(wait_status 10)
 [ "$(wc -l <"$saved/pg-art.app")" = 17 ] || fail "pg-art.app has $(wc -l <"$saved/pg-art.app") lines"
 grep -qa $'^\xb3 handle ........... pixel ghost\r$' "$saved/pg-art.app" ||
   fail "pg-art.app lacks the handle: $(cat -A "$saved/pg-art.app")"
+shown=$("$inbox" show "$saved/pg-art.app") || fail "quindle-inbox show ended with status $?"
+grep -qx "│ handle ........... pixel ghost" <<<"$shown" || fail "quindle-inbox show: $shown"
 
 echo "PASS"
