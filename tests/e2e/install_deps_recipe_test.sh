@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What tools/install-deps.sh prints for a user who is not root is the whole recipe root would run:
 # with openssh-server among the missing packages, the marker that keeps the system's SSH service
-# off comes first, before the package's installation; with nginx and Caddy, their services are
-# disabled after it. Root only (skipped otherwise): the test hides /usr/sbin and the tools in a
+# off comes first, before the package's installation; with nginx, Caddy and telnetd, their
+# services are disabled after it. Root only (skipped otherwise): the test hides /usr/sbin and the tools in a
 # mount namespace of its own, so that everything looks missing, and runs the script as nobody.
 #
 #   install_deps_recipe_test.sh PROGRAM    (not used)
@@ -31,8 +31,9 @@ apt-get update"
 [ "$(head -2 <<<"$recipe")" = "$expected" ] || fail "the recipe does not begin with the marker: $recipe"
 grep -qE '^apt-get install -y --no-install-recommends .* openssh-server( |$)' <<<"$recipe" ||
   fail "the recipe does not install openssh-server: $recipe"
+# (telnetd's package, hidden in /usr/sbin too, brings inetutils-inetd's service.)
 [ "$(tail -1 <<<"$recipe")" = \
-  "if [ -d /run/systemd/system ]; then systemctl disable --now nginx caddy; fi" ] ||
-  fail "the recipe does not end by disabling nginx and caddy: $recipe"
+  "if [ -d /run/systemd/system ]; then systemctl disable --now nginx caddy inetutils-inetd || true; fi" ] ||
+  fail "the recipe does not end by disabling nginx, caddy and inetd: $recipe"
 [ "$(wc -l <<<"$recipe")" = 4 ] || fail "the recipe is not four lines: $recipe"
 echo "PASS"
