@@ -67,26 +67,29 @@ Matched MatchString(const Byte* b, int n, std::string_view introducer, unsigned 
   return m;
 }
 
-// CSI ? params, ending in 'c' (the device attributes) or 'u' (the keyboard protocol's flags);
-// CSI > params c (the secondary device attributes).
+// The query a report answers, from its marker ('?' or '>'), its parameters and its final byte:
+// CSI ? flags u (the keyboard protocol), CSI ? params c (the device attributes), CSI > params c
+// (the secondary device attributes); 0 for none awaited.
+unsigned ReportQuery(Byte marker, std::string_view params, Byte final, unsigned awaited) {
+  if (marker == '>') return final == 'c' ? awaited & AnswerReader::kSecondaryAttributes : 0;
+  if (final == 'c') return awaited & AnswerReader::kDeviceAttributes;
+  if (final == 'u' && params.find(';') == std::string_view::npos)
+    return awaited & AnswerReader::kKeyboardProtocol;
+  return 0;
+}
+
+// CSI ? or CSI > and digits and semicolons up to a final byte.
 Matched MatchReport(const Byte* b, int n, unsigned awaited, bool timed_out) {
   Matched m;
-  const bool secondary = n >= 3 && b[2] == '>';
-  if (n >= 3 && b[2] != '?' && !(secondary && (awaited & AnswerReader::kSecondaryAttributes)))
+  if (n >= 3 && b[2] != '?' && !(b[2] == '>' && (awaited & AnswerReader::kSecondaryAttributes)))
     return m;
   for (int i = 3; i < n; ++i) {
     if ((b[i] >= '0' && b[i] <= '9') || b[i] == ';') continue;
-    const bool flags =
-        !secondary && b[i] == 'u' && (awaited & AnswerReader::kKeyboardProtocol) &&
-        std::string_view(reinterpret_cast<const char*>(b + 3), static_cast<std::size_t>(i - 3))
-                .find(';') == std::string_view::npos;
-    const bool attributes =
-        b[i] == 'c' && (secondary || (awaited & AnswerReader::kDeviceAttributes));
-    if (!flags && !attributes) return m;
+    const std::string_view params(reinterpret_cast<const char*>(b + 3),
+                                  static_cast<std::size_t>(i - 3));
+    m.query = ReportQuery(b[2], params, b[i], awaited);
+    if (m.query == 0) return m;
     m.match = Match::kWhole;
-    m.query = flags       ? AnswerReader::kKeyboardProtocol
-              : secondary ? AnswerReader::kSecondaryAttributes
-                          : AnswerReader::kDeviceAttributes;
     m.length = i + 1;
     m.text_from = 3;
     m.text_to = i;

@@ -109,15 +109,18 @@ TEST_F(ScreenPresenterTest, TheWayOutEndsTheLastLineWhereThePromptBelongs) {
     int rows;
     bool below_picture;
     const char* bytes;
+    bool cp437 = false;
   } cases[] = {
       {25, false, "\x1b[0m\r\n\x1b[J"},           // after the cursor's line: the exit picture's
       {25, true, "\x1b[0m\x1b[25;1H\r\n\x1b[J"},  // a report or an end from outside
       {20, true, "\r\n"},                         // under the notice
+      {25, false, "\x1b[0m\r\n", true},           // ANSI.SYS, which knows no erase below the cursor
   };
   for (const auto& c : cases) {
     window.rows = c.rows;
     CheckSize(p, false);
     window.output.clear();
+    p.renderer.cp437 = c.cp437;
     EndLastLine(p, c.below_picture);
     EXPECT_EQ(window.output, c.bytes) << c.rows << " rows, below: " << c.below_picture;
   }
