@@ -1,8 +1,9 @@
 // Fuzzes the key decoder behind the answer reader, as the backend reads: any byte stream, cut
 // into reads at any times, gives only well-formed DOS keys (a character code other than 0, or 0
 // and a scan code the decoder knows), leaves nothing held once every wait has run out, and never
-// crashes. The first byte says which answers are awaited; the first byte of each chunk how long
-// the wait before it was and how long the chunk is.
+// crashes. The first byte says which answers are awaited (and, its top bit, whether the terminal
+// speaks code page 437); the first byte of each chunk how long the wait before it was and how
+// long the chunk is.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeyQueue keys;
   std::int64_t now = 0;
   std::size_t i = 0;
-  if (size > 0) answers.awaited = data[i++] & AnswerReader::kEveryQuery;
+  if (size > 0) {
+    answers.awaited = data[i] & AnswerReader::kEveryQuery;
+    decoder.cp437 = (data[i++] & 0x80) != 0;  // a terminal of code page 437
+  }
   while (i < size) {
     const std::uint8_t control = data[i++];
     now += control & 0x0F ? (control & 0x0F) * 7 : 0;  // 0 to 105 ms: both sides of the wait
