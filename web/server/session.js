@@ -6,9 +6,11 @@
 const pty = require('node-pty');
 const WebSocket = require('ws');
 const { reader: ptyReader, pendingInput } = require('./pty_internals');
+const { OutputWindow } = require('./output_window');
 
-// While more than this waits to go to the browser the terminal is not read, so the program
-// waits on its writes and a browser that stops reading holds the server to about this much.
+// While more than this of the program's output is not yet taken by the browser the terminal is
+// not read, so the program waits on its writes and a browser that stops reading holds the server
+// to about this much.
 const HIGH_WATER = 1024 * 1024;
 const LOW_WATER = 256 * 1024;
 // While more than this of the browser's keys waits for the program to read it, the browser's
@@ -39,6 +41,8 @@ class Session {
       env: { TERM: 'xterm-256color', COLORTERM: 'truecolor', LANG: 'C.UTF-8' },
       encoding: null,
     });
+    this.window = new OutputWindow(ws, HIGH_WATER, LOW_WATER);
+    this.window.onRoom = () => this.resume();
     this.keepReadingToTheEnd();
     this.term.onData((chunk) => this.output(chunk));
     this.term.onExit(({ exitCode, signal }) => this.exited(signal ? 128 + signal : exitCode));
@@ -73,10 +77,8 @@ class Session {
   output(chunk) {
     this.bytesOut += chunk.length;
     if (this.hungUp || this.ws.readyState !== WebSocket.OPEN) return;
-    this.ws.send(chunk, { binary: true }, () => {
-      if (this.paused && this.ws.bufferedAmount < LOW_WATER) this.resume();
-    });
-    if (!this.paused && this.ws.bufferedAmount > HIGH_WATER) {
+    this.ws.send(chunk, { binary: true }, () => this.window.drained());
+    if (this.window.add(chunk.length) && !this.paused) {
       this.paused = true;
       this.term.pause();
     }
