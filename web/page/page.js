@@ -6,6 +6,7 @@ const COLS = 80;
 const ROWS = 25;
 const ENDED = 'the session has ended';
 const LOST = 'the connection was lost: the session has ended';
+const UNREACHABLE = 'this page could not reach the application server';
 
 const term = new Terminal({
   cols: COLS,
@@ -62,13 +63,19 @@ function connect() {
   url.protocol = url.protocol === 'https:' ? 'wss:' : 'ws:';
   const ws = new WebSocket(url);
   ws.binaryType = 'arraybuffer';
+  let opened = false;
+  ws.onopen = () => {
+    opened = true;
+  };
   ws.onmessage = (event) => term.write(new Uint8Array(event.data));
   ws.onclose = (event) => {
     if (socket !== ws) return;
     socket = null;
     term.options.disableStdin = true;
-    // 1013: the server is full and started nothing; it says so in the reason.
-    if (event.code === 1013) statusText.textContent = event.reason;
+    // Refused before any session (the server down, the handshake refused); 1013: the server is
+    // full and started nothing, and says so in the reason.
+    if (!opened) statusText.textContent = UNREACHABLE;
+    else if (event.code === 1013) statusText.textContent = event.reason;
     else statusText.textContent = event.code === 1000 || event.code === 1001 ? ENDED : LOST;
     again.hidden = false;
   };
