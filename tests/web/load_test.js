@@ -74,16 +74,17 @@ async function fifty() {
   return seconds;
 }
 
-// A program that writes without end (its arguments, the inbox's, are not read), bytes that do not
-// compress, so that what waits is what was written.
-function floodProgram() {
-  const file = path.join(work, 'writes-without-end');
-  fs.writeFileSync(file, '#!/bin/sh\nexec cat /dev/urandom\n', { mode: 0o755 });
+// A program that writes without end (its arguments, the inbox's, are not read): bytes that do not
+// compress, so that what waits is what was written, or `yes`, whose lines compress to almost
+// nothing, so that what the server holds is not what was written.
+function floodProgram(command) {
+  const file = path.join(work, `writes-${command.split(' ')[0]}`);
+  fs.writeFileSync(file, `#!/bin/sh\nexec ${command}\n`, { mode: 0o755 });
   return file;
 }
 
-async function stopsReading() {
-  const server = await startServer(['--inbox', inboxAt('flood'), '--program', floodProgram()]);
+async function stopsReading(command) {
+  const server = await startServer(['--inbox', inboxAt(`flood-${command.split(' ')[0]}`), '--program', floodProgram(command)]);
   servers.push(server);
   const reader = new Applicant(server);
   // Random bytes are no screen to draw.
@@ -99,7 +100,8 @@ async function stopsReading() {
   // CPU time (it would take all of it writing). How long the buffers take to fill is the
   // machine's; the client is dropped for its unanswered pings 30 s after it stopped.
   const [pid] = childrenOf(server.child.pid);
-  const cpu = () => fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ').slice(11, 13).map(Number).reduce((a, b) => a + b);
+  const ticksOf = (of) => fs.readFileSync(`/proc/${of}/stat`, 'utf8').split(') ')[1].split(' ').slice(11, 13).map(Number).reduce((a, b) => a + b);
+  const cpu = () => ticksOf(pid);
   await sleep(1000);
   const base = memoryKiB(server.child.pid);
   let peak = base;
@@ -112,13 +114,16 @@ async function stopsReading() {
     peak = Math.max(peak, memoryKiB(server.child.pid));
   }
   const waiting = (Date.now() - pausedAt) / 1000;
-  // And it goes on waiting.
+  // And it goes on waiting, and so does the server.
   const before = cpu();
+  const serverBefore = ticksOf(server.child.pid);
   for (let i = 0; i < 8; i++) {
     await sleep(250);
     peak = Math.max(peak, memoryKiB(server.child.pid));
   }
   assert.ok(cpu() - before < 20, `the program ran ${cpu() - before} ticks in 2 s, not waiting on its terminal`);
+  const serverTicks = ticksOf(server.child.pid) - serverBefore;
+  assert.ok(serverTicks < 20, `the server ran ${serverTicks} ticks in 2 s while its client read nothing`);
   assert.ok(peak - base < 16 * 1024, `the server grew from ${base} to ${peak} KiB while the client read nothing`);
   await until(() => /session ended, status 129/.test(server.log), 45000, 'the client that answers no ping was not dropped');
   const after = (Date.now() - pausedAt) / 1000;
@@ -196,11 +201,11 @@ async function sigterm() {
 
 (async () => {
   const seconds = await fifty();
-  const { base, peak, waiting, after } = await stopsReading();
+  const [{ base, peak, waiting, after }, yes] = await Promise.all([stopsReading('cat /dev/urandom'), stopsReading('yes')]);
   const grown = await typesAhead();
   const stopSeconds = await sigterm();
   console.log(`PASS: 50 applications in ${seconds.toFixed(1)} s; a client reading nothing: the server at ${base} KiB, ` +
-    `at most ${peak} KiB, its program waiting ${waiting.toFixed(1)} s after it stopped, dropped after about ${Math.round(after)} s; 24 MB of keys the program does not read: the ` +
+    `at most ${peak} KiB, its program waiting ${waiting.toFixed(1)} s after it stopped, dropped after about ${Math.round(after)} s; \`yes\` to it: at most ${yes.peak} KiB from ${yes.base}, waiting after ${yes.waiting.toFixed(1)} s; 24 MB of keys the program does not read: the ` +
     `server ${grown} KiB larger; SIGTERM with 10 sessions: ended in ${stopSeconds.toFixed(1)} s`);
 })().catch((error) => {
   console.log(`FAIL: ${error.stack || error}`);

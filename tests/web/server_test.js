@@ -230,6 +230,7 @@ async function lastBytesWhilePaused() {
     OPEN: WebSocket.OPEN,
     bufferedAmount: 2 * HIGH_WATER,
     sent: [],
+    ping() {},
     send(chunk, options, done) {
       this.sent.push(chunk);
       setImmediate(done);

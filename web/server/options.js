@@ -7,7 +7,8 @@ const path = require('node:path');
 const NAME = 'quindle-apply-web';
 
 const HELP = `usage: ${NAME} [--listen HOST:PORT] --inbox DIR [--program PATH] [--idle-timeout SECONDS]
-         [--max-sessions N] [--max-per-address N] [--trust-proxy] [--origin URL]...
+         [--max-sessions N] [--max-per-address N] [--max-connections N]
+         [--max-connections-per-address N] [--trust-proxy] [--origin URL]...
        ${NAME} --help | --version
 
 Serves the application form of the art group quindle in a web page: each browser gets its own
@@ -21,6 +22,12 @@ options:
   --idle-timeout SECONDS  passed on: no key for that long ends a session (default 900)
   --max-sessions N        applicants at once (default 50)
   --max-per-address N     applicants at once from one address (default 3)
+  --max-connections N     connections open at once, sessions and page requests (default 1024;
+                          at least --max-sessions + 4)
+  --max-connections-per-address N
+                          connections open at once from one address (default 32; at least
+                          --max-per-address + 4; not counted with --trust-proxy, where the
+                          proxy's own limit counts them)
   --trust-proxy           take the address from the last X-Forwarded-For entry (behind a proxy)
   --origin URL            the page's public origin, as the browser sees it (https://host); may
                           be given more than once; without it the Origin must match the Host,
@@ -113,11 +120,13 @@ function parseOptions(argv) {
     idleTimeout: 900,
     maxSessions: 50,
     maxPerAddress: 3,
+    maxConnections: 1024,
+    maxConnectionsPerAddress: 32,
     trustProxy: false,
     origins: [],
   };
   const takesValue = new Set(['--listen', '--inbox', '--program', '--idle-timeout', '--max-sessions',
-    '--max-per-address', '--origin']);
+    '--max-per-address', '--max-connections', '--max-connections-per-address', '--origin']);
   for (let i = 0; i < argv.length; i++) {
     let option = argv[i];
     let value;
@@ -147,9 +156,14 @@ function parseOptions(argv) {
       case '--idle-timeout': settings.idleTimeout = wholeNumber(option, value, 1, 1000000); break;
       case '--max-sessions': settings.maxSessions = wholeNumber(option, value, 1, 100000); break;
       case '--max-per-address': settings.maxPerAddress = wholeNumber(option, value, 1, 100000); break;
+      case '--max-connections': settings.maxConnections = wholeNumber(option, value, 1, 1000000); break;
+      case '--max-connections-per-address': settings.maxConnectionsPerAddress = wholeNumber(option, value, 1, 1000000); break;
       case '--origin': settings.origins.push(origin(value)); break;
     }
   }
+  // Room beside the sessions for the page's own requests (the page, its assets, the icon).
+  settings.maxConnections = Math.max(settings.maxConnections, settings.maxSessions + 4);
+  settings.maxConnectionsPerAddress = Math.max(settings.maxConnectionsPerAddress, settings.maxPerAddress + 4);
   if (settings.inbox === undefined) throw new UsageError('--inbox DIR is needed');
   return settings;
 }

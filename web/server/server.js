@@ -6,6 +6,7 @@ const http = require('node:http');
 const { WebSocketServer } = require('ws');
 const { SECURITY_HEADERS, loadAssets, serveAsset, refuseUpgrade } = require('./assets');
 const { Session } = require('./session');
+const { SERVER_OPTIONS, limitConnections } = require('./connection_limits');
 
 const MAX_MESSAGE = 64 * 1024;
 const PING_EVERY_MS = 10000;
@@ -59,6 +60,25 @@ function clientAddress(req, trustProxy) {
   return req.socket.remoteAddress;
 }
 
+// A request's target as the log shows it: printable ASCII, at most 100 characters.
+function logged(target) {
+  const text = String(target || '').replace(/[^\x21-\x7e]/g, '?');
+  return text.length > 100 ? `${text.slice(0, 100)}...` : text;
+}
+
+// A request that came with an Upgrade header the server does not take, answered on its raw
+// socket as a plain request would be, and the connection closed after it.
+function servePlainly(assets, req, socket) {
+  const res = new http.ServerResponse(req);
+  res.shouldKeepAlive = false;
+  res.assignSocket(socket);
+  res.on('finish', () => {
+    res.detachSocket(socket);
+    socket.end();
+  });
+  serveAsset(assets, req, res);
+}
+
 // settings as parseOptions gives them; log(line) for the journal. Resolves to the server once
 // it listens.
 function startServer(settings, log) {
@@ -75,24 +95,37 @@ function startServer(settings, log) {
 
   // A handshake that is not a WebSocket's, and a request that is not HTTP, are refused with the
   // headers every response carries.
-  wss.on('wsClientError', (error, socket) => refuseUpgrade(socket, 400, 'not a WebSocket handshake'));
+  wss.on('wsClientError', (error, socket, req) => refuse(req, socket, 400, 'not a WebSocket handshake'));
 
-  const server = http.createServer((req, res) => serveAsset(assets, req, res));
+  const server = http.createServer(SERVER_OPTIONS, (req, res) => serveAsset(assets, req, res));
+  limitConnections(server, settings, log);
   server.on('clientError', (error, socket) => {
-    if (socket.writable && !socket.bytesWritten) refuseUpgrade(socket, 400, 'not an HTTP request');
+    if (socket.writable && !socket.bytesWritten) refuseUpgrade(socket, error.code === 'ERR_HTTP_REQUEST_TIMEOUT' ? 408 : 400,
+      error.code === 'ERR_HTTP_REQUEST_TIMEOUT' ? 'no whole request in time' : 'not an HTTP request');
     else socket.destroy();
   });
   server.on('upgrade', (req, socket, head) => {
     socket.on('error', () => socket.destroy());
-    if ((req.url || '').split('?')[0] !== '/tty') return refuseUpgrade(socket, 404, 'not found');
-    if (!originAllowed(req, settings.origins, loopback)) return refuseUpgrade(socket, 403, 'not from this page');
+    // Another protocol asked for (h2c from curl, a health check's) is not spoken: the request is
+    // answered as one without the header.
+    if ((req.headers.upgrade || '').toLowerCase() !== 'websocket') return servePlainly(assets, req, socket);
+    if ((req.url || '').split('?')[0] !== '/tty') return refuse(req, socket, 404, 'not found');
+    if (!originAllowed(req, settings.origins, loopback)) return refuse(req, socket, 403, 'not from this page');
     wss.handleUpgrade(req, socket, head, (ws) => admit(ws, clientAddress(req, settings.trustProxy)));
   });
+
+  // A handshake refused before any WebSocket: answered, and logged with its address and reason.
+  function refuse(req, socket, status, reason) {
+    log(`${clientAddress(req, settings.trustProxy)}: refused ${req.method} ${logged(req.url)}: ${status}, ${reason}`);
+    refuseUpgrade(socket, status, reason);
+  }
 
   function admit(ws, address) {
     const fromAddress = perAddress.get(address) || 0;
     if (stopping || sessions.size >= settings.maxSessions || fromAddress >= settings.maxPerAddress) {
-      log(`${address}: refused, ${sessions.size} sessions open`);
+      const why = stopping ? 'the server is stopping' : sessions.size >= settings.maxSessions
+        ? `${sessions.size} sessions open, the most at once` : `${fromAddress} sessions open from this address, its most`;
+      log(`${address}: refused, busy: ${why}`);
       ws.on('error', () => {});
       ws.close(1013, BUSY);
       return;

@@ -5,9 +5,12 @@
 // sent.
 const pty = require('node-pty');
 const WebSocket = require('ws');
+const { reader: ptyReader, pendingInput } = require('./pty_internals');
+const { OutputWindow } = require('./output_window');
 
-// While more than this waits to go to the browser the terminal is not read, so the program
-// waits on its writes and a browser that stops reading holds the server to about this much.
+// While more than this of the program's output is not yet taken by the browser the terminal is
+// not read, so the program waits on its writes and a browser that stops reading holds the server
+// to about this much.
 const HIGH_WATER = 1024 * 1024;
 const LOW_WATER = 256 * 1024;
 // While more than this of the browser's keys waits for the program to read it, the browser's
@@ -38,6 +41,8 @@ class Session {
       env: { TERM: 'xterm-256color', COLORTERM: 'truecolor', LANG: 'C.UTF-8' },
       encoding: null,
     });
+    this.window = new OutputWindow(ws, HIGH_WATER, LOW_WATER);
+    this.window.onRoom = () => this.resume();
     this.keepReadingToTheEnd();
     this.term.onData((chunk) => this.output(chunk));
     this.term.onExit(({ exitCode, signal }) => this.exited(signal ? 128 + signal : exitCode));
@@ -54,8 +59,8 @@ class Session {
   // (a paused reader has read none of it): the exit picture would be lost. Its reader is kept
   // instead until the terminal's end of file (EIO), which comes once every byte is read.
   keepReadingToTheEnd() {
-    const reader = this.term._socket;
-    if (!reader || typeof reader.destroy !== 'function') return;
+    const reader = ptyReader(this.term);
+    if (!reader) return;
     const destroy = reader.destroy.bind(reader);
     let bound = null;
     reader.destroy = (...args) => {
@@ -72,10 +77,8 @@ class Session {
   output(chunk) {
     this.bytesOut += chunk.length;
     if (this.hungUp || this.ws.readyState !== WebSocket.OPEN) return;
-    this.ws.send(chunk, { binary: true }, () => {
-      if (this.paused && this.ws.bufferedAmount < LOW_WATER) this.resume();
-    });
-    if (!this.paused && this.ws.bufferedAmount > HIGH_WATER) {
+    this.ws.send(chunk, { binary: true }, () => this.window.drained());
+    if (this.window.add(chunk.length) && !this.paused) {
       this.paused = true;
       this.term.pause();
     }
@@ -91,21 +94,14 @@ class Session {
     if (this.hungUp || this.ended) return;
     this.bytesIn += data.length;
     this.term.write(Buffer.isBuffer(data) ? data : Buffer.concat(data));
-    if (this.ws.isPaused || this.pendingInput() <= INPUT_HIGH_WATER) return;
+    if (this.ws.isPaused || pendingInput(this.term) <= INPUT_HIGH_WATER) return;
     this.ws.pause();
     const check = () => {
       if (this.hungUp || this.ended) return;
-      if (this.pendingInput() > INPUT_HIGH_WATER / 4) this.inputTimer = setTimeout(check, 20);
+      if (pendingInput(this.term) > INPUT_HIGH_WATER / 4) this.inputTimer = setTimeout(check, 20);
       else this.ws.resume();
     };
     this.inputTimer = setTimeout(check, 20);
-  }
-
-  // The keys written but not yet taken by the terminal: node-pty queues them and writes them as
-  // the terminal takes them.
-  pendingInput() {
-    const queue = this.term._writeStream && this.term._writeStream._writeQueue;
-    return Array.isArray(queue) ? queue.reduce((sum, task) => sum + task.buffer.length - task.offset, 0) : 0;
   }
 
   // The browser gone (tab closed, network dropped, a message too large) or the server stopping:
