@@ -3,7 +3,8 @@
 // a token as its first message, {"resume":"TOKEN"}; when its socket drops without a closing
 // handshake (a lost network, a locked phone, a ping unanswered) its program goes on running,
 // held, for the resume window, and a socket that offers quindle.resume.TOKEN within it takes the
-// session back and is sent the screen anew. A token attaches one socket at a time: a second
+// session back and is sent the screen anew. A client that closes with 4001 means to come back
+// (a page gone off line) and is held the same. A token attaches one socket at a time: a second
 // takes the session over and the first is closed with 4409. After the window, or with a token
 // never given, the socket is closed with 4404 and nothing starts.
 const crypto = require('node:crypto');
@@ -14,8 +15,10 @@ const ENDED = 4404;
 const ENDED_REASON = 'that session has ended';
 const TAKEN_OVER = 4409;
 const TAKEN_OVER_REASON = 'the session was taken up by another connection';
-// A socket that ends without a closing handshake: dropped, not closed on purpose.
+// A socket that ends without a closing handshake: dropped, not closed on purpose; and the code
+// of a client that closes to come back (a page that has gone off line).
 const DROPPED = 1006;
+const COMING_BACK = 4001;
 
 // ws's handleProtocols: quindle.v1 when it is offered, else none (the client of old is served as
 // it always was).
@@ -104,4 +107,4 @@ class Resumer {
   }
 }
 
-module.exports = { Resumer, chooseProtocol, offeredToken, PROTOCOL, RESUME_PREFIX, ENDED, TAKEN_OVER, DROPPED };
+module.exports = { Resumer, chooseProtocol, offeredToken, PROTOCOL, RESUME_PREFIX, ENDED, TAKEN_OVER, DROPPED, COMING_BACK };

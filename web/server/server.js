@@ -83,7 +83,7 @@ function servePlainly(assets, req, socket) {
 // settings as parseOptions gives them; log(line) for the journal. Resolves to the server once
 // it listens.
 function startServer(settings, log) {
-  const assets = loadAssets();
+  const assets = loadAssets(settings.title);
   const sessions = new Set();
   const perAddress = new Map();
   let stopping = false;

@@ -8,7 +8,7 @@ const pty = require('node-pty');
 const WebSocket = require('ws');
 const { reader: ptyReader, pendingInput } = require('./pty_internals');
 const { OutputWindow } = require('./output_window');
-const { DROPPED } = require('./resume');
+const { DROPPED, COMING_BACK } = require('./resume');
 
 // While more than this of the program's output is not yet taken by the browser the terminal is
 // not read, so the program waits on its writes and a browser that stops reading holds the server
@@ -63,7 +63,7 @@ class Session {
     });
     ws.on('close', (code) => {
       if (ws !== this.ws) return;  // taken over
-      if (code === DROPPED && this.onDrop && !this.hungUp && !this.ended && this.onDrop()) return;
+      if ((code === DROPPED || code === COMING_BACK) && this.onDrop && !this.hungUp && !this.ended && this.onDrop()) return;
       this.hangUp();
     });
     ws.on('error', () => {});
