@@ -8,7 +8,8 @@
 // - the exit picture after Escape, as the terminal leaves it, with the ended-session notice,
 //   and "start again";
 // - on a touch screen, the key row and a tap that gives the terminal the keyboard;
-// - a full server's message in the page, with no program started for it.
+// - a full server's message in the page, with no program started for it, and a refused
+//   WebSocket's.
 //
 //   node browser_test.js PROGRAM
 const assert = require('node:assert/strict');
@@ -274,6 +275,21 @@ async function full(browser) {
   assert.equal((await server.stop()).code, 0);
 }
 
+// A page whose WebSocket is refused before any session (here a server that takes only another
+// public origin): the page says it could not reach the server, and the server logs why.
+async function unreachable(browser) {
+  const server = await startServer(['--inbox', inbox, '--program', program, '--origin', 'https://apply.example.org']);
+  cleanups.push(() => server.stop());
+  const page = await browser.newPage();
+  await page.goto(`${server.origin}/`);
+  await until(() => page.$eval('#status-text', (e) => e.textContent).then((t) => t === 'this page could not reach the application server'),
+    10000, async () => `the page says "${await page.$eval('#status-text', (e) => e.textContent)}"`);
+  await until(() => /127\.0\.0\.1: refused GET \/tty: 403, not from this page/.test(server.log), 5000, 'the refusal not in the log');
+  assert.equal(childrenOf(server.child.pid).length, 0, 'a program started for the refused page');
+  await page.close();
+  assert.equal((await server.stop()).code, 0);
+}
+
 (async () => {
   const chromium = findChromium();
   if (!chromium) {
@@ -320,6 +336,7 @@ async function full(browser) {
   await until(() => childrenOf(server.child.pid).length === 0, 10000, 'programs left after the pages closed');
   assert.equal((await server.stop()).code, 0, 'the server stopped with status 0');
   await full(browser);
+  await unreachable(browser);
   assert.deepEqual(problems, [], 'the page reported errors');
   assert.deepEqual(fs.readdirSync(inbox).sort(), ['-art-partial.app', 'distro.app', 'n_-coder.app', 'pg-art.app']);
   console.log(`PASS (${checked} cells of the menu in the terminal's colours)`);

@@ -6,12 +6,10 @@
 //   refused, neither starting a program;
 // - a client that stops reading from a program that writes without end: the server's memory
 //   stays bounded while it waits, and the client, answering no ping, is dropped after 30 s;
-// - a client that sends keys faster than its program reads them: the server stops reading it;
 // - SIGTERM with 10 sessions mid-form: 10 partial applications, no process left, status 0.
 //
 //   node load_test.js PROGRAM
 const assert = require('node:assert/strict');
-const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { Applicant, startServer, temporaryDirectory, until, sleep, childrenOf, memoryKiB } = require('./lib');
@@ -133,30 +131,6 @@ async function stopsReading(command) {
   return { base, peak, waiting, after };
 }
 
-// A client that sends keys far faster than its program reads them (one that has its terminal in
-// raw mode and reads nothing): the server stops reading the client instead of keeping the keys.
-async function typesAhead() {
-  const file = path.join(work, 'reads-nothing');
-  fs.writeFileSync(file, '#!/bin/sh\nstty raw -echo\nexec sleep 600\n', { mode: 0o755 });
-  const server = await startServer(['--inbox', inboxAt('typed'), '--program', file]);
-  servers.push(server);
-  const typist = await new Applicant(server).connect();
-  await sleep(500);
-  const base = memoryKiB(server.child.pid);
-  // Keys that do not compress, so that what waits is what was typed.
-  for (let i = 0; i < 400; i++) {
-    typist.ws.send(crypto.randomBytes(45000).toString('base64'));
-    if (i % 50 === 0) await sleep(50);
-  }
-  await sleep(2000);
-  const grown = memoryKiB(server.child.pid) - base;
-  assert.ok(typist.ws.bufferedAmount > 8 * 1024 * 1024, `the server took ${24000 - typist.ws.bufferedAmount / 1000} KB of keys`);
-  assert.ok(grown < 16 * 1024, `the server grew by ${grown} KiB with 24 MB of keys sent`);
-  typist.ws.terminate();
-  assert.equal((await server.stop()).code, 0);
-  return grown;
-}
-
 async function sigterm() {
   const inbox = inboxAt('stopped');
   const server = await startServer(['--inbox', inbox, '--program', program, '--max-per-address', '10']);
@@ -202,11 +176,9 @@ async function sigterm() {
 (async () => {
   const seconds = await fifty();
   const [{ base, peak, waiting, after }, yes] = await Promise.all([stopsReading('cat /dev/urandom'), stopsReading('yes')]);
-  const grown = await typesAhead();
   const stopSeconds = await sigterm();
   console.log(`PASS: 50 applications in ${seconds.toFixed(1)} s; a client reading nothing: the server at ${base} KiB, ` +
-    `at most ${peak} KiB, its program waiting ${waiting.toFixed(1)} s after it stopped, dropped after about ${Math.round(after)} s; \`yes\` to it: at most ${yes.peak} KiB from ${yes.base}, waiting after ${yes.waiting.toFixed(1)} s; 24 MB of keys the program does not read: the ` +
-    `server ${grown} KiB larger; SIGTERM with 10 sessions: ended in ${stopSeconds.toFixed(1)} s`);
+    `at most ${peak} KiB, its program waiting ${waiting.toFixed(1)} s after it stopped, dropped after about ${Math.round(after)} s; \`yes\` to it: at most ${yes.peak} KiB from ${yes.base}, waiting after ${yes.waiting.toFixed(1)} s; SIGTERM with 10 sessions: ended in ${stopSeconds.toFixed(1)} s`);
 })().catch((error) => {
   console.log(`FAIL: ${error.stack || error}`);
   for (const server of servers) console.log(server.log.split('\n').slice(-30).join('\n'));

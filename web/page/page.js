@@ -25,6 +25,7 @@ const BACK_OFF_MS = [1000, 2000, 4000, 8000, 15000];
 const GIVE_UP_MS = 10 * 60 * 1000;
 // Below this font size a phone held upright is told to turn sideways.
 const SMALL_FONT = 10;
+const UNREACHABLE = 'this page could not reach the application server';
 
 const term = new Terminal({
   cols: COLS,
@@ -121,7 +122,9 @@ function open(resumeWith) {
   url.protocol = url.protocol === 'https:' ? 'wss:' : 'ws:';
   const ws = new WebSocket(url, resumeWith ? [PROTOCOL, RESUME + resumeWith] : [PROTOCOL]);
   ws.binaryType = 'arraybuffer';
+  ws.opened = false;
   ws.onopen = () => {
+    ws.opened = true;
     if (socket !== ws) return;
     retry = { timer: null, attempt: 0, since: 0 };
     showNotice('');
@@ -161,7 +164,10 @@ function closed(ws, event) {
   const dropped = event.code === 1006;
   if (dropped && token && (retry.since === 0 || Date.now() - retry.since < GIVE_UP_MS)) return reconnect();
   let text;
-  if (event.code === BUSY) text = event.reason;
+  // Refused before any session (the server down, the handshake refused); 1013: the server is
+  // full and started nothing, and says so in the reason.
+  if (!ws.opened && !retry.since) text = UNREACHABLE;
+  else if (event.code === BUSY) text = event.reason;
   else if (event.code === SESSION_ENDED) text = retry.since ? LOST_TOO_LONG : ENDED;
   else if (event.code === SESSION_TAKEN_OVER) text = TAKEN_OVER;
   else text = event.code === 1000 || event.code === 1001 ? ENDED : LOST;

@@ -15,14 +15,13 @@ const PING_TIMEOUT_MS = 30000;
 const STOP_GRACE_MS = 10000;
 const BUSY = 'too many applicants right now, please try again in a minute';
 // The program's output compressed when the browser offers it (every browser does): a whole
-// session is a third of its size. Small windows keep each session's compressor near 100 KiB;
-// every message is compressed, the small ones too, since they share the window. The limit on a
-// message holds for its size once inflated.
+// session is a fifth of its size. Small windows keep each session's compressor near 100 KiB.
+// Which messages are compressed is the session's choice (ws's threshold counts only without the
+// shared window). The limit on a message holds for its size once inflated.
 const COMPRESSION = {
   zlibDeflateOptions: { level: 6, memLevel: 7 },
   serverMaxWindowBits: 13,
   clientMaxWindowBits: 13,
-  threshold: 0,
 };
 
 // The Origin the browser sent, against the public origins given, or else against the Host the

@@ -19,6 +19,9 @@ const LOW_WATER = 256 * 1024;
 // socket is not read either, so keys sent faster than the program takes them cannot make the
 // server grow.
 const INPUT_HIGH_WATER = 256 * 1024;
+// Output shorter than this, this soon after a key, is its echo.
+const ECHO_MOST = 256;
+const ECHO_WITHIN_MS = 50;
 // A program that has not ended this long after its hang-up is killed.
 const HANG_UP_GRACE_MS = 10000;
 // After the program's end its last output is read until the terminal's end of file; this long
@@ -40,6 +43,7 @@ class Session {
     this.ended = false;
     this.bytesOut = 0;
     this.bytesIn = 0;
+    this.lastKeyAt = 0;
     this.term = pty.spawn(settings.program, ['--inbox', settings.inbox, '--idle-timeout', String(settings.idleTimeout)], {
       name: 'xterm-256color',
       cols: 80,
@@ -117,11 +121,18 @@ class Session {
   output(chunk) {
     this.bytesOut += chunk.length;
     if (this.hungUp || !this.ws || this.ws.readyState !== WebSocket.OPEN) return;
-    this.ws.send(chunk, { binary: true }, () => this.window.drained());
+    this.ws.send(chunk, { binary: true, compress: this.worthCompressing(chunk) }, () => this.window.drained());
     if (this.window.add(chunk.length) && !this.paused) {
       this.paused = true;
       this.term.pause();
     }
+  }
+
+  // A key's echo, a few bytes just after the key, costs more to compress than compressing saves
+  // (with 50 applicants typing it was half the server's time); what the program draws by itself
+  // (the menu's animation, a screen) repeats itself and shrinks to a fraction.
+  worthCompressing(chunk) {
+    return chunk.length >= ECHO_MOST || Date.now() - this.lastKeyAt > ECHO_WITHIN_MS;
   }
 
   resume() {
@@ -133,6 +144,7 @@ class Session {
   input(data) {
     if (this.hungUp || this.ended) return;
     this.bytesIn += data.length;
+    this.lastKeyAt = Date.now();
     this.term.write(Buffer.isBuffer(data) ? data : Buffer.concat(data));
     const { ws } = this;
     if (ws.isPaused || pendingInput(this.term) <= INPUT_HIGH_WATER) return;
