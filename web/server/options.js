@@ -8,7 +8,7 @@ const NAME = 'quindle-apply-web';
 
 const HELP = `usage: ${NAME} [--listen HOST:PORT] --inbox DIR [--program PATH] [--idle-timeout SECONDS]
          [--max-sessions N] [--max-per-address N] [--max-connections N]
-         [--max-connections-per-address N] [--resume-window SECONDS] [--title TEXT]
+         [--max-connections-per-address N] [--resume-window SECONDS] [--route NAME] [--title TEXT]
          [--trust-proxy] [--origin URL]...
        ${NAME} --help | --version
 
@@ -31,6 +31,8 @@ options:
                           proxy's own limit counts them)
   --resume-window SECONDS how long a session whose connection dropped is held for the page to
                           come back to (default 120; 0: never, it ends at once)
+  --route NAME            this server's name among several behind one proxy, put before its
+                          resume tokens (NAME.TOKEN) for the proxy to send each back to it
   --title TEXT            the line above the terminal naming the form, and the page's title
                           (default "apply to quindle")
   --trust-proxy           take the address from the last X-Forwarded-For entry (behind a proxy)
@@ -68,6 +70,12 @@ function origin(text) {
     throw new UsageError(`--origin needs a scheme and host such as https://apply.example.org, not '${text}'`);
   }
   return url.origin;
+}
+
+// Letters, digits and dashes, as a token in the subprotocol header carries them.
+function routeName(text) {
+  if (!/^[A-Za-z0-9-]{1,32}$/.test(text)) throw new UsageError(`--route needs 1 to 32 letters, digits or dashes, not '${text.slice(0, 40)}'`);
+  return text;
 }
 
 // A line of text of at most 100 characters, no control characters.
@@ -135,12 +143,13 @@ function parseOptions(argv) {
     maxPerAddress: 3,
     resumeWindow: 120,
     title: 'apply to quindle',
+    route: '',
     maxConnections: 1024,
     maxConnectionsPerAddress: 32,
     trustProxy: false,
     origins: [],
   };
-  const takesValue = new Set(['--listen', '--inbox', '--program', '--idle-timeout', '--max-sessions', '--resume-window', '--title',
+  const takesValue = new Set(['--listen', '--inbox', '--program', '--idle-timeout', '--max-sessions', '--resume-window', '--route', '--title',
     '--max-per-address', '--max-connections', '--max-connections-per-address', '--origin']);
   for (let i = 0; i < argv.length; i++) {
     let option = argv[i];
@@ -174,6 +183,7 @@ function parseOptions(argv) {
       case '--max-connections': settings.maxConnections = wholeNumber(option, value, 1, 1000000); break;
       case '--max-connections-per-address': settings.maxConnectionsPerAddress = wholeNumber(option, value, 1, 1000000); break;
       case '--resume-window': settings.resumeWindow = wholeNumber(option, value, 0, 86400); break;
+      case '--route': settings.route = routeName(value); break;
       case '--title': settings.title = title(value); break;
       case '--origin': settings.origins.push(origin(value)); break;
     }

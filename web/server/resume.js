@@ -39,9 +39,12 @@ function offeredToken(req) {
 }
 
 class Resumer {
-  // windowSeconds: how long a dropped session is held (0: never); log(line) for the journal.
-  constructor(windowSeconds, log) {
+  // windowSeconds: how long a dropped session is held (0: never); route: the server's name, put
+  // before its tokens for a proxy in front of several to send each back here ('': none);
+  // log(line) for the journal.
+  constructor(windowSeconds, route, log) {
     this.windowMs = windowSeconds * 1000;
+    this.prefix = route ? `${route}.` : '';
     this.log = log;
     this.byToken = new Map();
   }
@@ -49,7 +52,7 @@ class Resumer {
   // A new session on a socket that spoke quindle.v1: it is given its token before any output.
   enrol(session, ws, address) {
     if (this.windowMs === 0) return;
-    const token = crypto.randomBytes(16).toString('base64url');
+    const token = this.prefix + crypto.randomBytes(16).toString('base64url');
     const entry = { session, address, timer: null };
     this.byToken.set(token, entry);
     session.token = token;

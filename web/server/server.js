@@ -88,7 +88,7 @@ function startServer(settings, log) {
   let stopping = false;
   const loopback = isLoopbackName(settings.listen.host);
 
-  const resumer = new Resumer(settings.resumeWindow, log);
+  const resumer = new Resumer(settings.resumeWindow, settings.route, log);
 
   const wss = new WebSocketServer({ noServer: true, maxPayload: MAX_MESSAGE, perMessageDeflate: COMPRESSION, clientTracking: false,
     handleProtocols: chooseProtocol });
