@@ -63,7 +63,8 @@ bench: build release-build
 screenshots: build
 	@bash tools/screenshots.sh $(BUILD)/screenshot_tool docs/screenshots
 
-# docs/screenshots/web.png: the web page with the menu, as Debian's Chromium shows it.
+# docs/screenshots/web.png: the web page with the menu, as Debian's Chromium shows it, and on a phone
+# held upright and sideways (web-phone-portrait.png, web-phone-landscape.png).
 web-screenshot: build
 	@bash tools/install-deps.sh load
 	@node tests/web/screenshot.js $(BUILD)/quindle-apply docs/screenshots/web.png

@@ -237,7 +237,7 @@ async function touch(browser, url) {
   await waitHighlight(page, 1);
   assert.ok(await page.$eval('#keys', (row) => !row.hidden && row.offsetHeight > 0), 'no key row on a touch screen');
   const labels = await page.$$eval('#keys button', (buttons) => buttons.map((b) => b.textContent));
-  assert.deepEqual(labels, ['Esc', '↑', '↓', '←', '→', 'Tab', 'Enter']);
+  assert.deepEqual(labels, ['Esc', '↑', '↓', '←', '→', '⌫', 'Tab', 'Enter']);
   const screen = await page.$eval('.xterm-screen', (e) => e.getBoundingClientRect().width);
   assert.ok(screen <= 400 - 16 && screen > 300, `the terminal is ${screen} wide in 400`);
   await page.$eval('.xterm-helper-textarea', (area) => area.blur());
@@ -267,7 +267,7 @@ async function full(browser) {
   await waitHighlight(first, 1);
   const second = await browser.newPage();
   await second.goto(`${server.origin}/`);
-  await until(() => second.$eval('#status-text', (e) => e.textContent) .then((t) => t === 'too many applicants right now, please try again in a minute'),
+  await until(() => second.$eval('#notice', (e) => !e.hidden && e.textContent === 'too many applicants right now, please try again in a minute'),
     10000, 'no message for a full server');
   assert.equal(childrenOf(server.child.pid).length, 1, 'a program started for the refused page');
   await first.close();

@@ -28,11 +28,16 @@ const LIST = [
   ['/favicon.svg', path.join(PAGE, 'favicon.svg'), 'image/svg+xml'],
 ];
 
-function loadAssets() {
+const escapeHtml = (text) => text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+
+// title: the form's name, the page's title and the line above its terminal.
+function loadAssets(title = 'apply to quindle') {
   const assets = new Map();
   for (const [url, file, type] of LIST) {
     // The source map's address is left out: the page loads nothing it does not use.
-    const body = Buffer.from(fs.readFileSync(file, 'utf8').replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n'));
+    let text = fs.readFileSync(file, 'utf8').replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
+    if (url === '/') text = text.replace(/(<title>|<h1 id="title">)[^<]*</g, (match, tag) => `${tag}${escapeHtml(title)}<`);
+    const body = Buffer.from(text);
     assets.set(url, {
       type,
       body,

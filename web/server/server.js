@@ -6,6 +6,7 @@ const http = require('node:http');
 const { WebSocketServer } = require('ws');
 const { SECURITY_HEADERS, loadAssets, serveAsset, refuseUpgrade } = require('./assets');
 const { Session } = require('./session');
+const { Resumer, chooseProtocol, offeredToken, PROTOCOL } = require('./resume');
 const { SERVER_OPTIONS, limitConnections } = require('./connection_limits');
 
 const MAX_MESSAGE = 64 * 1024;
@@ -81,13 +82,16 @@ function servePlainly(assets, req, socket) {
 // settings as parseOptions gives them; log(line) for the journal. Resolves to the server once
 // it listens.
 function startServer(settings, log) {
-  const assets = loadAssets();
+  const assets = loadAssets(settings.title);
   const sessions = new Set();
   const perAddress = new Map();
   let stopping = false;
   const loopback = isLoopbackName(settings.listen.host);
 
-  const wss = new WebSocketServer({ noServer: true, maxPayload: MAX_MESSAGE, perMessageDeflate: COMPRESSION, clientTracking: false });
+  const resumer = new Resumer(settings.resumeWindow, settings.route, log);
+
+  const wss = new WebSocketServer({ noServer: true, maxPayload: MAX_MESSAGE, perMessageDeflate: COMPRESSION, clientTracking: false,
+    handleProtocols: chooseProtocol });
   wss.on('headers', (headers) => {
     for (const [name, value] of Object.entries(SECURITY_HEADERS)) headers.push(`${name}: ${value}`);
   });
@@ -110,7 +114,13 @@ function startServer(settings, log) {
     if ((req.headers.upgrade || '').toLowerCase() !== 'websocket') return servePlainly(assets, req, socket);
     if ((req.url || '').split('?')[0] !== '/tty') return refuse(req, socket, 404, 'not found');
     if (!originAllowed(req, settings.origins, loopback)) return refuse(req, socket, 403, 'not from this page');
-    wss.handleUpgrade(req, socket, head, (ws) => admit(ws, clientAddress(req, settings.trustProxy)));
+    const token = offeredToken(req);
+    wss.handleUpgrade(req, socket, head, (ws) => {
+      const address = clientAddress(req, settings.trustProxy);
+      watchPongs(ws);
+      if (token === null) admit(ws, address);
+      else resumer.take(token, ws, address);
+    });
   });
 
   // A handshake refused before any WebSocket: answered, and logged with its address and reason.
@@ -129,13 +139,10 @@ function startServer(settings, log) {
       ws.close(1013, BUSY);
       return;
     }
-    ws.lastPong = Date.now();
-    ws.on('pong', () => {
-      ws.lastPong = Date.now();
-    });
     let session;
     try {
       session = new Session(ws, settings, (status) => {
+        resumer.forget(session);
         sessions.delete(session);
         const left = perAddress.get(address) - 1;
         if (left > 0) perAddress.set(address, left);
@@ -151,7 +158,15 @@ function startServer(settings, log) {
     }
     perAddress.set(address, fromAddress + 1);
     sessions.add(session);
+    if (ws.protocol === PROTOCOL) resumer.enrol(session, ws, address);
     log(`${address}: session started; ${sessions.size} open`);
+  }
+
+  function watchPongs(ws) {
+    ws.lastPong = Date.now();
+    ws.on('pong', () => {
+      ws.lastPong = Date.now();
+    });
   }
 
   // A browser that answers no ping for that long is gone: dropped, which hangs its program up.
@@ -159,7 +174,7 @@ function startServer(settings, log) {
     const now = Date.now();
     for (const session of sessions) {
       const { ws } = session;
-      if (ws.readyState !== ws.OPEN) continue;
+      if (!ws || ws.readyState !== ws.OPEN) continue;
       if (now - ws.lastPong > PING_TIMEOUT_MS) ws.terminate();
       else ws.ping();
     }

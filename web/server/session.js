@@ -2,11 +2,13 @@
 // One applicant: the program in a pseudo-terminal of its own, its output to the browser as binary
 // messages of raw bytes, the browser's messages to it as typed bytes. Every way the session ends
 // gives the program a hang-up, and the page is told the end only once all the program wrote is
-// sent.
+// sent. A session that may be resumed has its socket changed: detached when it drops, its
+// program's output read and dropped meanwhile, and reattached to the socket that comes back.
 const pty = require('node-pty');
 const WebSocket = require('ws');
 const { reader: ptyReader, pendingInput } = require('./pty_internals');
 const { OutputWindow } = require('./output_window');
+const { DROPPED, COMING_BACK } = require('./resume');
 
 // While more than this of the program's output is not yet taken by the browser the terminal is
 // not read, so the program waits on its writes and a browser that stops reading holds the server
@@ -25,12 +27,17 @@ const HANG_UP_GRACE_MS = 10000;
 // After the program's end its last output is read until the terminal's end of file; this long
 // when something else still holds the terminal open.
 const DRAIN_BOUND_MS = 5000;
+// Cancels any escape sequence the last output the socket got was cut off in.
+const CANCEL = Buffer.from([0x18]);
 
 class Session {
-  // settings: program, inbox, idleTimeout; onEnd(status) once the program has ended.
+  // settings: program, inbox, idleTimeout; onEnd(status) once the program has ended. onDrop(),
+  // when set, is called for a socket dropped without a closing handshake; it returns true once it
+  // has held the session, which is otherwise hung up.
   constructor(ws, settings, onEnd) {
-    this.ws = ws;
+    this.ws = null;
     this.onEnd = onEnd;
+    this.onDrop = null;
     this.paused = false;
     this.hungUp = false;
     this.ended = false;
@@ -45,14 +52,47 @@ class Session {
       env: { TERM: 'xterm-256color', COLORTERM: 'truecolor', LANG: 'C.UTF-8' },
       encoding: null,
     });
-    this.window = new OutputWindow(ws, HIGH_WATER, LOW_WATER);
-    this.window.onRoom = () => this.resume();
     this.keepReadingToTheEnd();
     this.term.onData((chunk) => this.output(chunk));
     this.term.onExit(({ exitCode, signal }) => this.exited(signal ? 128 + signal : exitCode));
-    ws.on('message', (data) => this.input(data));
-    ws.on('close', () => this.hangUp());
+    this.attach(ws);
+  }
+
+  attach(ws) {
+    this.ws = ws;
+    this.window = new OutputWindow(ws, HIGH_WATER, LOW_WATER);
+    this.window.onRoom = () => this.resume();
+    ws.on('message', (data) => {
+      if (ws === this.ws) this.input(data);
+    });
+    ws.on('close', (code) => {
+      if (ws !== this.ws) return;  // taken over
+      if ((code === DROPPED || code === COMING_BACK) && this.onDrop && !this.hungUp && !this.ended && this.onDrop()) return;
+      this.hangUp();
+    });
     ws.on('error', () => {});
+  }
+
+  // The socket is gone; the program goes on, never waiting on its terminal.
+  detach() {
+    this.ws = null;
+    this.window = null;
+    clearTimeout(this.inputTimer);
+    this.resume();
+  }
+
+  // A socket come back: it is sent the screen as it stands, which the program draws whole on a
+  // resize to the size it has. The kernel signals no resize that changes nothing, so the signal
+  // is sent here.
+  reattach(ws) {
+    if (this.ws) this.detach();
+    this.attach(ws);
+    ws.send(CANCEL, { binary: true });
+    try {
+      process.kill(this.term.pid, 'SIGWINCH');
+    } catch {
+      // ended meanwhile: its exit comes
+    }
   }
 
   get pid() {
@@ -80,7 +120,7 @@ class Session {
 
   output(chunk) {
     this.bytesOut += chunk.length;
-    if (this.hungUp || this.ws.readyState !== WebSocket.OPEN) return;
+    if (this.hungUp || !this.ws || this.ws.readyState !== WebSocket.OPEN) return;
     this.ws.send(chunk, { binary: true, compress: this.worthCompressing(chunk) }, () => this.window.drained());
     if (this.window.add(chunk.length) && !this.paused) {
       this.paused = true;
@@ -106,12 +146,13 @@ class Session {
     this.bytesIn += data.length;
     this.lastKeyAt = Date.now();
     this.term.write(Buffer.isBuffer(data) ? data : Buffer.concat(data));
-    if (this.ws.isPaused || pendingInput(this.term) <= INPUT_HIGH_WATER) return;
-    this.ws.pause();
+    const { ws } = this;
+    if (ws.isPaused || pendingInput(this.term) <= INPUT_HIGH_WATER) return;
+    ws.pause();
     const check = () => {
       if (this.hungUp || this.ended) return;
       if (pendingInput(this.term) > INPUT_HIGH_WATER / 4) this.inputTimer = setTimeout(check, 20);
-      else this.ws.resume();
+      else ws.resume();
     };
     this.inputTimer = setTimeout(check, 20);
   }
@@ -131,7 +172,7 @@ class Session {
     this.ended = true;
     clearTimeout(this.killTimer);
     clearTimeout(this.inputTimer);
-    if (this.ws.readyState === WebSocket.OPEN) this.ws.close(1000, 'the session has ended');
+    if (this.ws && this.ws.readyState === WebSocket.OPEN) this.ws.close(1000, 'the session has ended');
     this.onEnd(status);
   }
 }
