@@ -101,9 +101,15 @@ uninstall:
 deb: release-build
 	@cmake --build $(RELEASE) --target deb_package
 
+# $(DIST)/quindle-apply-web_VERSION_amd64.deb, the web server's package, which depends on the
+# program's: `apt install ./dist/quindle-apply_*.deb ./dist/quindle-apply-web_*.deb`.
+deb-web: release-build
+	@bash tools/install-deps.sh web
+	@cmake --build $(RELEASE) --target web_deb_package
+
 # The Windows program, cross-built with mingw-w64: build-windows/quindle-apply.exe, and its tests,
 # run under wine.
-.PHONY: windows windows-test
+.PHONY: deb-web windows windows-test
 windows:
 	@bash tools/install-deps.sh windows
 	@cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain/mingw-w64.cmake \
