@@ -47,7 +47,8 @@ load-test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -L load --no-tests=ignore
 
 # The terminal output, palette mode's savings, then the peak memory of a whole run of the release binary (and, to compare,
-# of this build's); then the web server's: a whole session's bytes over its socket, its memory with 50 sessions;
+# of this build's); then the web server's: a whole session's bytes over its socket, its memory with 50 sessions, its
+# CPU time and echo time with 50 applicants typing beside a plain socket.io terminal server's;
 # then an SSH session's memory with 100 open (as root).
 bench: build release-build
 	@cmake --build $(BUILD) --target terminal_bench palette_bench

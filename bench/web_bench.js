@@ -107,6 +107,7 @@ class SocketIoApplicant extends Applicant {
 const TYPISTS = 50;
 const KEY_EVERY_MS = 100;
 const TYPING_MS = 10000;
+const ROUNDS = 3;
 const cpuSeconds = (pid) => {
   const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
   return (Number(fields[11]) + Number(fields[12])) / 100;
@@ -184,13 +185,22 @@ async function typingSocketIo(inbox) {
     console.log(`web: memory with ${m.programs} sessions open at the menu`);
     console.log(`  the server's own ${mib(m.rss)} MiB resident (${mib(m.pss)} MiB proportional; ${mib(m.idle)} MiB with none; goal: at most 100 MiB)`);
     console.log(`  the ${m.programs} programs  ${mib(m.programsRss)} MiB resident together (${mib(m.programsPss)} MiB proportional, ${mib(m.programsPss / m.programs)} MiB each)`);
-    const here = await typingHere(inbox);
-    const yardstick = await typingSocketIo(inbox);
+    // Rounds of the two in turn, the medians printed: the machine's other work comes and goes.
+    const rounds = { here: [], yardstick: [] };
+    for (let round = 0; round < ROUNDS; round++) {
+      rounds.here.push(await typingHere(inbox));
+      rounds.yardstick.push(await typingSocketIo(inbox));
+    }
+    const median = (list, field) => list.map((r) => r[field]).sort((x, y) => x - y)[Math.floor(list.length / 2)];
     const ms = (x) => `${x.toFixed(1)} ms`;
-    console.log(`web: ${TYPISTS} applicants typing one key every ${KEY_EVERY_MS} ms for ${TYPING_MS / 1000} s into the form`);
-    console.log(`  this server        ${here.cpu.toFixed(2)} CPU seconds; the echo ${ms(here.p50)} median, ${ms(here.p99)} at the 99th percentile (${here.keys} keys)`);
-    console.log(`  a socket.io server ${yardstick.cpu.toFixed(2)} CPU seconds; the echo ${ms(yardstick.p50)} median, ${ms(yardstick.p99)} at the 99th percentile (${yardstick.keys} keys)`);
-    console.log(`  this server's CPU  ${(here.cpu / yardstick.cpu).toFixed(2)}x the socket.io server's (goal: at most 1x)`);
+    const line = (list) => `${median(list, 'cpu').toFixed(2)} CPU seconds; the echo ${ms(median(list, 'p50'))} median, ` +
+      `${ms(median(list, 'p99'))} at the 99th percentile (${median(list, 'keys')} keys)`;
+    const ratios = rounds.here.map((r, i) => r.cpu / rounds.yardstick[i].cpu);
+    console.log(`web: ${TYPISTS} applicants typing one key every ${KEY_EVERY_MS} ms for ${TYPING_MS / 1000} s into the form (medians of ${ROUNDS} rounds)`);
+    console.log(`  this server        ${line(rounds.here)}`);
+    console.log(`  a socket.io server ${line(rounds.yardstick)}`);
+    console.log(`  this server's CPU  ${median(ratios.map((cpu) => ({ cpu })), 'cpu').toFixed(2)}x the socket.io server's, round by round ` +
+      `${ratios.map((x) => x.toFixed(2)).join(', ')} (goal: at most 1x)`);
   } finally {
     fs.rmSync(inbox, { recursive: true, force: true });
   }

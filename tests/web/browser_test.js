@@ -16,7 +16,7 @@ const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { startServer, temporaryDirectory, until, sleep, childrenOf } = require('./lib');
+const { startServer, temporaryDirectory, until, childrenOf } = require('./lib');
 const { findChromium, launch, pageScreen, waitScreen, cellPixels } = require('./browser');
 
 const program = path.resolve(process.argv[2]);
@@ -38,12 +38,20 @@ function appFile(kind, ...answers) {
 // The program in an 80x25 tmux pane: its menu, every cell's character and colours (direct
 // colour, as tmux takes them), then its exit picture after Escape.
 async function terminalPictures() {
-  spawnSync('tmux', [...tmux, 'new-session', '-d', '-x', '80', '-y', '25', `cd ${work} && ${program}; sleep 60`]);
+  const exited = path.join(work, 'exited');
+  spawnSync('tmux', [...tmux, 'new-session', '-d', '-x', '80', '-y', '25', `cd ${work} && ${program}; touch ${exited}; sleep 60`]);
   cleanups.push(() => spawnSync('tmux', [...tmux, 'kill-server']));
   spawnSync('tmux', [...tmux, 'set', '-g', 'escape-time', '0']);
   const capture = (...args) => spawnSync('tmux', [...tmux, 'capture-pane', '-p', ...args], { encoding: 'utf8' }).stdout;
-  await until(() => /48;2;170;0;0m *\x1b\[38;2;255;85;85mapply as an artist/.test(capture('-e')), 20000, 'no menu in tmux');
-  await sleep(500);
+  // The menu up, the title's hint gone, and nothing more drawn from one look to the next.
+  let before = '';
+  await until(() => {
+    const now = capture('-e');
+    const up = /48;2;170;0;0m *\x1b\[38;2;255;85;85mapply as an artist/.test(now) && !now.includes('press [esc] to exit');
+    const settled = up && now === before;
+    before = now;
+    return settled;
+  }, 20000, 'no menu in tmux');
   // tmux carries the colours from one line to the next.
   let fg = null;
   let bg = null;
@@ -67,8 +75,7 @@ async function terminalPictures() {
     return cells;
   });
   spawnSync('tmux', [...tmux, 'send-keys', 'Escape']);
-  await until(() => capture().includes('upload your app to:'), 10000, 'no exit picture in tmux');
-  await sleep(500);
+  await until(() => fs.existsSync(exited), 10000, () => `the program did not end in tmux:\n${capture()}`);
   const exit = capture().split('\n').slice(0, 25).map((row) => row.replace(/\s+$/, '')).join('\n');
   spawnSync('tmux', [...tmux, 'kill-server']);
   return { menu, exit };
@@ -89,18 +96,23 @@ async function waitHighlight(page, item) {
 // The menu's colours in the page against the terminal's: the background of every blank cell,
 // the colour of every full block.
 async function menuColours(page, reference) {
-  const pixel = await cellPixels(page);
-  const wrong = [];
+  let wrong = [];
   let checked = 0;
-  reference.forEach((cells, row) => cells.forEach((cell, col) => {
-    const expected = cell.char === ' ' ? cell.bg : cell.char === '█' ? cell.fg : null;
-    if (!expected) return;
-    checked++;
-    const seen = pixel(col, row);
-    if (seen !== expected) wrong.push(`(${col},${row}) ${cell.char} ${seen} not ${expected}`);
-  }));
+  // Until the page has drawn all of the menu the terminal had.
+  await until(async () => {
+    const pixel = await cellPixels(page);
+    wrong = [];
+    checked = 0;
+    reference.forEach((cells, row) => cells.forEach((cell, col) => {
+      const expected = cell.char === ' ' ? cell.bg : cell.char === '█' ? cell.fg : null;
+      if (!expected) return;
+      checked++;
+      const seen = pixel(col, row);
+      if (seen !== expected) wrong.push(`(${col},${row}) ${cell.char} ${seen} not ${expected}`);
+    }));
+    return wrong.length === 0;
+  }, 10000, () => `cells in other colours than the terminal's: ${wrong.slice(0, 20).join(', ')}`);
   assert.ok(checked > 500, `only ${checked} cells to check`);
-  assert.deepEqual(wrong, [], 'cells in other colours than the terminal\'s');
   const colours = new Set(reference.flat().flatMap((cell) => [cell.fg, cell.bg]));
   for (const vga of ['ffffff', 'aaaaaa', '555555', 'aa5500', 'aa0000', 'ff5555']) {
     assert.ok(colours.has(vga), `the menu shows no ${vga}`);
@@ -312,7 +324,6 @@ async function unreachable(browser) {
   await page.setViewport({ width: 1024, height: 700 });
   await page.goto(url);
   await waitHighlight(page, 1);
-  await sleep(500);
   const checked = await menuColours(page, reference.menu);
 
   await applications(page);

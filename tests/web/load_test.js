@@ -12,7 +12,7 @@
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Applicant, startServer, temporaryDirectory, until, sleep, childrenOf, memoryKiB } = require('./lib');
+const { Applicant, startServer, temporaryDirectory, until, childrenOf, memoryKiB } = require('./lib');
 const { appFile, answers, openForm, typeAnswers, fillIn, finish } = require('./apps');
 
 const program = path.resolve(process.argv[2]);
@@ -94,36 +94,38 @@ async function stopsReading(command) {
   reader.ws.pause();
   const pausedAt = Date.now();
   // Its program comes to wait on its terminal once what the client does not read has filled the
-  // sockets' buffers and the server's: then a whole second goes by in which it takes hardly any
-  // CPU time (it would take all of it writing). How long the buffers take to fill is the
-  // machine's; the client is dropped for its unanswered pings 30 s after it stopped.
+  // sockets' buffers and the server's: asleep in a write, its CPU time the same from one look to
+  // the next. How long the buffers take to fill is the machine's.
   const [pid] = childrenOf(server.child.pid);
   const ticksOf = (of) => fs.readFileSync(`/proc/${of}/stat`, 'utf8').split(') ')[1].split(' ').slice(11, 13).map(Number).reduce((a, b) => a + b);
-  const cpu = () => ticksOf(pid);
-  await sleep(1000);
+  const asleepInWrite = () => {
+    const state = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[0];
+    return state === 'S' && fs.readFileSync(`/proc/${pid}/syscall`, 'utf8').split(' ')[0] === '1';
+  };
+  let last = -1;
+  await until(() => {
+    const was = last;
+    last = ticksOf(pid);
+    return asleepInWrite() && last === was;
+  }, 20000, () => `the program still ran 20 s after its client stopped reading (${ticksOf(pid)} ticks)`);
+  const waiting = (Date.now() - pausedAt) / 1000;
+  // And it goes on waiting, and the server with it, no larger, until the client is dropped for
+  // its unanswered pings, 30 to 40 s after it stopped.
   const base = memoryKiB(server.child.pid);
   let peak = base;
-  const ticks = [cpu()];
-  const quiet = () => ticks.length > 4 && ticks[ticks.length - 1] - ticks[ticks.length - 5] <= 2;
-  while (!quiet()) {
-    assert.ok(Date.now() - pausedAt < 20000, `the program still ran ${ticks[ticks.length - 1] - ticks[ticks.length - 5]} ticks a second 20 s after its client stopped reading`);
-    await sleep(250);
-    ticks.push(cpu());
-    peak = Math.max(peak, memoryKiB(server.child.pid));
-  }
-  const waiting = (Date.now() - pausedAt) / 1000;
-  // And it goes on waiting, and so does the server.
-  const before = cpu();
+  const programBefore = ticksOf(pid);
   const serverBefore = ticksOf(server.child.pid);
-  for (let i = 0; i < 8; i++) {
-    await sleep(250);
+  let programTicks = 0;
+  let serverTicks = 0;
+  await until(() => {
     peak = Math.max(peak, memoryKiB(server.child.pid));
-  }
-  assert.ok(cpu() - before < 20, `the program ran ${cpu() - before} ticks in 2 s, not waiting on its terminal`);
-  const serverTicks = ticksOf(server.child.pid) - serverBefore;
-  assert.ok(serverTicks < 20, `the server ran ${serverTicks} ticks in 2 s while its client read nothing`);
+    if (fs.existsSync(`/proc/${pid}`)) programTicks = ticksOf(pid) - programBefore;
+    serverTicks = ticksOf(server.child.pid) - serverBefore;
+    return /session ended, status 129/.test(server.log);
+  }, 45000, 'the client that answers no ping was not dropped');
+  assert.ok(programTicks < 20, `the program ran ${programTicks} ticks after it came to wait, not waiting on its terminal`);
+  assert.ok(serverTicks < 100, `the server ran ${serverTicks} ticks while its client read nothing`);
   assert.ok(peak - base < 16 * 1024, `the server grew from ${base} to ${peak} KiB while the client read nothing`);
-  await until(() => /session ended, status 129/.test(server.log), 45000, 'the client that answers no ping was not dropped');
   const after = (Date.now() - pausedAt) / 1000;
   assert.ok(after >= 29, `dropped after ${after} s`);
   reader.ws.terminate();

@@ -48,11 +48,12 @@ async function nginx(httpPort, httpsPort, serverPort) {
 async function caddy(httpPort, httpsPort, serverPort) {
   const dir = path.join(work, 'caddy');
   fs.mkdirSync(dir);
-  // The page's Caddyfile as it is, after global options that keep Caddy to loopback ports, its
-  // own certificate authority and this test's folder.
+  // The page's Caddyfile as it is, its global options beginning with some that keep Caddy to
+  // loopback ports, its own certificate authority and this test's folder.
   const site = block(page, 'caddyfile').replace('reverse_proxy 127.0.0.1:8080', `reverse_proxy 127.0.0.1:${serverPort}`);
   const file = path.join(dir, 'Caddyfile');
-  fs.writeFileSync(file, `{
+  assert.match(site, /^\{\n/m, 'the Caddyfile has no global options');
+  fs.writeFileSync(file, site.replace(/^\{\n/m, `{
 	admin off
 	http_port ${httpPort}
 	https_port ${httpsPort}
@@ -60,8 +61,7 @@ async function caddy(httpPort, httpsPort, serverPort) {
 	local_certs
 	skip_install_trust
 	storage file_system ${dir}/data
-}
-${site}`);
+`));
   const env = { PATH: process.env.PATH, HOME: dir, XDG_DATA_HOME: dir, XDG_CONFIG_HOME: dir };
   return run('caddy', 'caddy', ['run', '--config', file, '--adapter', 'caddyfile'], { env });
 }

@@ -39,6 +39,8 @@ async function commandLine() {
     [2, '--idle-timeout needs a whole number', ['--inbox', inbox, '--idle-timeout', '0']],
     [2, '--max-sessions needs a whole number', ['--inbox', inbox, '--max-sessions=lots']],
     [2, '--max-per-address needs a value', ['--inbox', inbox, '--max-per-address']],
+    [2, '--max-connections needs a whole number from 1', ['--inbox', inbox, '--max-connections', '0']],
+    [2, '--max-connections-per-address needs a whole number', ['--inbox', inbox, '--max-connections-per-address=-3']],
     [2, '--origin needs a scheme and host', ['--inbox', inbox, '--origin', 'ftp://example.org/x']],
     [2, '--trust-proxy takes no value', ['--inbox', inbox, '--trust-proxy=yes']],
     [2, "--resume-window needs a whole number from 0 to 86400, not '-1'", ['--inbox', inbox, '--resume-window', '-1']],

@@ -87,13 +87,14 @@ function serveAsset(assets, req, res) {
 }
 
 // A refusal written on the raw socket of an upgrade request, before any WebSocket exists, or of
-// a request that is not HTTP.
+// a request that is not HTTP or not whole in time. The socket is closed once it is written, not
+// left half open for a client that never closes its side.
 function refuseUpgrade(socket, status, text) {
   const body = `${text}\n`;
   const lines = [`HTTP/1.1 ${status} ${STATUS_CODES[status]}`, 'Connection: close', 'Content-Type: text/plain; charset=utf-8',
     `Content-Length: ${Buffer.byteLength(body)}`];
   for (const [name, value] of Object.entries(SECURITY_HEADERS)) lines.push(`${name}: ${value}`);
-  socket.end(`${lines.join('\r\n')}\r\n\r\n${body}`);
+  socket.end(`${lines.join('\r\n')}\r\n\r\n${body}`, () => socket.destroy());
 }
 
 module.exports = { SECURITY_HEADERS, loadAssets, serveAsset, refuseUpgrade };

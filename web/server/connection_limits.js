@@ -2,6 +2,8 @@
 // The raw connections, before any request is read: a cap on those open from one address and on
 // all of them, a connection that sends no whole request in time closed, an idle keep-alive
 // closed sooner, and a listener that goes on when the descriptors run out.
+const fs = require('node:fs');
+
 const HEADERS_TIMEOUT_MS = 10000;
 const KEEP_ALIVE_TIMEOUT_MS = 5000;
 // How often the HTTP server looks for requests past their time (Node's own default is 30 s).
@@ -52,21 +54,41 @@ function limitConnections(server, settings, log) {
     });
   }, 5000).unref();
 
-  // Out of descriptors (EMFILE, ENFILE): libuv has already closed the connection it could not
-  // take; the listener goes on, and says so once until a connection is taken again.
+  // Out of descriptors: libuv keeps one in reserve, and with it takes and closes at once the
+  // connections it cannot keep, silently, so the listener goes on. The server says so once for
+  // each time it runs out, from a look at its descriptors every second.
   let starved = false;
-  server.on('connection', () => {
-    starved = false;
-  });
+  const starving = (code) => {
+    if (!starved) log(`out of file descriptors (${code}): refusing connections until some close`);
+    starved = true;
+  };
+  const look = setInterval(() => {
+    const state = descriptorState();
+    if (state.error) starving(state.error);
+    else if (state.open >= state.limit - 1) starving('EMFILE');
+    else if (state.open < state.limit * 0.9) starved = false;
+  }, CHECK_EVERY_MS);
+  look.unref();
+  server.on('close', () => clearInterval(look));
+  // Should the reserve itself be missing, libuv reports the refusal, which must not end the server.
   server.on('error', (error) => {
     if (!server.listening) return;
-    if (error.code === 'EMFILE' || error.code === 'ENFILE') {
-      if (!starved) log(`out of file descriptors (${error.code}): refusing connections until some close`);
-      starved = true;
-      return;
-    }
+    if (error.code === 'EMFILE' || error.code === 'ENFILE') return starving(error.code);
     log(`accepting a connection failed: ${error.code || error.message}`);
   });
+}
+
+// The descriptors open and the limit on them, from /proc; { error } when even the look needs a
+// descriptor there is not.
+function descriptorState() {
+  try {
+    const limits = fs.readFileSync('/proc/self/limits', 'utf8');
+    const match = /^Max open files\s+(\d+|unlimited)/m.exec(limits);
+    const limit = match && match[1] !== 'unlimited' ? Number(match[1]) : Infinity;
+    return { open: fs.readdirSync('/proc/self/fd').length, limit };
+  } catch (error) {
+    return error.code === 'EMFILE' || error.code === 'ENFILE' ? { error: error.code } : { open: 0, limit: Infinity };
+  }
 }
 
 module.exports = { SERVER_OPTIONS, limitConnections };

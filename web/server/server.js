@@ -74,7 +74,7 @@ function servePlainly(assets, req, socket) {
   res.assignSocket(socket);
   res.on('finish', () => {
     res.detachSocket(socket);
-    socket.end();
+    socket.end(() => socket.destroy());
   });
   serveAsset(assets, req, res);
 }

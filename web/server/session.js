@@ -121,8 +121,10 @@ class Session {
   output(chunk) {
     this.bytesOut += chunk.length;
     if (this.hungUp || !this.ws || this.ws.readyState !== WebSocket.OPEN) return;
-    this.ws.send(chunk, { binary: true, compress: this.worthCompressing(chunk) }, () => this.window.drained());
-    if (this.window.add(chunk.length) && !this.paused) {
+    // The window of the socket it went to: the socket may be changed before it is written.
+    const { window } = this;
+    this.ws.send(chunk, { binary: true, compress: this.worthCompressing(chunk) }, () => window.drained());
+    if (window.add(chunk.length) && !this.paused) {
       this.paused = true;
       this.term.pause();
     }
