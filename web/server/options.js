@@ -81,7 +81,8 @@ function routeName(text) {
 // A line of text of at most 100 characters, no control characters.
 function title(text) {
   if (text.length === 0 || text.length > 100 || /[\x00-\x1f\x7f]/.test(text)) {
-    throw new UsageError(`--title needs a line of 1 to 100 characters, not '${text.slice(0, 40)}'`);
+    const shown = text.slice(0, 40).replace(/[\x00-\x1f\x7f]/g, '?');
+    throw new UsageError(`--title needs a line of 1 to 100 characters, not '${shown}'`);
   }
   return text;
 }
