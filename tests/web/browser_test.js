@@ -9,7 +9,8 @@
 //   and "start again";
 // - on a touch screen, the key row and a tap that gives the terminal the keyboard;
 // - a full server's message in the page, with no program started for it, and a refused
-//   WebSocket's.
+//   WebSocket's;
+// - 8 MB of output taken whole by the page, Chromium's pongs telling the server what it took.
 //
 //   node browser_test.js PROGRAM
 const assert = require('node:assert/strict');
@@ -309,6 +310,20 @@ async function unreachable(browser) {
   assert.equal((await server.stop()).code, 0);
 }
 
+// A program that writes far more than the server holds for a browser: the page takes it all, the
+// server's pings, which tell it what the page has taken, answered by Chromium as it reads.
+async function lotsOfOutput(browser) {
+  const file = path.join(work, 'writes-a-lot');
+  fs.writeFileSync(file, "#!/bin/sh\nhead -c 8000000 /dev/zero | tr '\\0' 'y'\nprintf '\\r\\nall of it came\\r\\n'\nexec sleep 60\n", { mode: 0o755 });
+  const server = await startServer(['--inbox', inbox, '--program', file]);
+  cleanups.push(() => server.stop());
+  const page = await browser.newPage();
+  await page.goto(`${server.origin}/`);
+  await waitScreen(page, 'all of it came', 60000);
+  await page.close();
+  assert.equal((await server.stop()).code, 0);
+}
+
 (async () => {
   const chromium = findChromium();
   if (!chromium) {
@@ -355,6 +370,7 @@ async function unreachable(browser) {
   assert.equal((await server.stop()).code, 0, 'the server stopped with status 0');
   await full(browser);
   await unreachable(browser);
+  await lotsOfOutput(browser);
   assert.deepEqual(problems, [], 'the page reported errors');
   assert.deepEqual(fs.readdirSync(inbox).sort(), ['-art-partial.app', 'distro.app', 'n_-coder.app', 'pg-art.app']);
   console.log(`PASS (${checked} cells of the menu in the terminal's colours)`);

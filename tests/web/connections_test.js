@@ -4,6 +4,7 @@
 //   finish them, then 10,000 that send nothing, while 20 applicants from 127.0.0.1 apply whole:
 //   every application lands, the server keeps at most its cap on one address open beside the
 //   sessions' own descriptors, and closes what has sent no whole request after 10 s;
+// - a connection past the cap in all closed at once;
 // - a keep-alive connection left idle after a request is closed after 5 s;
 // - out of descriptors (its limit lowered under it): the server logs it once, refuses, goes on,
 //   and takes an applicant again once descriptors are free.
@@ -134,7 +135,21 @@ async function starved(server) {
   set(was);
 }
 
+// The cap in all: past it a connection from any address is closed as soon as it is taken.
+async function inAll() {
+  const server = await startServer(['--inbox', inbox, '--program', program, '--max-connections', '10', '--max-sessions', '2']);
+  servers.push(server);
+  const first = await Promise.all(Array.from({ length: 10 }, (_, i) => open(server, `127.0.1.${i + 1}`)));
+  const more = await Promise.all(Array.from({ length: 5 }, (_, i) => open(server, `127.0.2.${i + 1}`)));
+  const refusedAt = await Promise.all(more.map((c) => c.closed));
+  more.forEach((c, i) => assert.ok(refusedAt[i] - c.opened < 2000, 'a connection over the cap in all was kept'));
+  await until(() => /: connection refused, 10 open in all/.test(server.log), 5000, 'the cap in all not logged');
+  for (const c of first) c.socket.destroy();
+  assert.equal((await server.stop()).code, 0);
+}
+
 (async () => {
+  await inAll();
   const { server, idle, peak, sessions, kept } = await flood();
   const keepAliveMs = await keepAlive(server);
   await starved(server);

@@ -23,7 +23,7 @@ const SERVER_OPTIONS = {
 function limitConnections(server, settings, log) {
   const perAddress = new Map();
   server.maxConnections = settings.maxConnections;
-  let overLogged = new Set();
+  const overLogged = new Set();
   server.on('drop', (data) => {
     if (!overLogged.has('all')) log(`${data ? data.remoteAddress : 'a client'}: connection refused, ${settings.maxConnections} open in all`);
     overLogged.add('all');
