@@ -279,9 +279,16 @@ async function full(browser) {
   await first.goto(`${server.origin}/`);
   await waitHighlight(first, 1);
   const second = await browser.newPage();
+  await second.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
   await second.goto(`${server.origin}/`);
   await until(() => second.$eval('#notice', (e) => !e.hidden && e.textContent === 'too many applicants right now, please try again in a minute'),
     10000, 'no message for a full server');
+  // Said over the terminal, which shows nothing, and no touch keys beside it.
+  const over = await second.$eval('#notice', (e) => {
+    const r = e.getBoundingClientRect();
+    return r.width > 100 && r.height > 50;
+  });
+  assert.ok(over && await second.$eval('#keys', (e) => e.hidden), 'the refusal is not shown over the terminal alone');
   assert.equal(childrenOf(server.child.pid).length, 1, 'a program started for the refused page');
   await first.close();
   await second.close();

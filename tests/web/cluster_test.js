@@ -8,12 +8,12 @@
 //
 //   node cluster_test.js PROGRAM
 const assert = require('node:assert/strict');
-const { spawn, spawnSync } = require('node:child_process');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { Applicant, startServer, temporaryDirectory, until } = require('./lib');
 const { appFile, answers, openForm, typeAnswers, finish } = require('./apps');
-const { NAME, block, startNginx, freePort, listening } = require('./nginx');
+const { NAME, block, startNginx, freePort, listening, startedChildren } = require('./nginx');
 
 const program = path.resolve(process.argv[2]);
 const page = fs.readFileSync(path.resolve(__dirname, '..', '..', 'docs', 'web-deployment.md'), 'utf8');
@@ -25,17 +25,8 @@ const APPLICANTS = 20;
 // The five who lose their connection.
 const DROPPED = new Set([0, 3, 5, 10, 15]);
 const KINDS = ['artist', 'coder', 'distro'];
-const children = [];
+const children = startedChildren();
 
-function run(name, command, args) {
-  const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-  const entry = { name, child, log: '' };
-  child.stdout.on('data', (d) => (entry.log += d));
-  child.stderr.on('data', (d) => (entry.log += d));
-  entry.done = new Promise((resolve) => child.on('exit', resolve));
-  children.push(entry);
-  return entry;
-}
 
 // One applicant through the proxy; a dropped one loses its connection after three answers and
 // comes back with a fresh terminal and its token.
@@ -90,12 +81,12 @@ async function apply(n, url, servers) {
     const server = await startServer(['--inbox', inbox, '--program', program, '--trust-proxy', '--origin', ORIGIN,
       '--route', route, '--max-per-address', String(APPLICANTS)]);
     server.route = route;
-    children.push({ name: `server ${route}`, child: server.child, get log() { return server.log; }, done: server.done });
+    children.add({ name: `server ${route}`, child: server.child, get log() { return server.log; }, done: server.done });
     servers.push(server);
   }
   const [httpPort, httpsPort] = [await freePort(), await freePort()];
   const site = block(page, 'nginx', '# quindle-apply-web on two servers');
-  startNginx(run, path.join(work, 'nginx'), site, {
+  startNginx(children.run, path.join(work, 'nginx'), site, {
     httpPort, httpsPort, servers: { '127.0.0.1:8081': `127.0.0.1:${servers[0].port}`, '127.0.0.1:8082': `127.0.0.1:${servers[1].port}` },
   });
   await listening(httpsPort);
@@ -123,12 +114,9 @@ async function apply(n, url, servers) {
   console.log(`PASS (sessions on the two servers: ${started.join(' and ')}; resumed: ${resumed.join(' and ')})`);
 })().catch((error) => {
   console.log(`FAIL: ${error.stack || error}`);
-  for (const entry of children) console.log(`--- ${entry.name}:\n${entry.log.split('\n').slice(-15).join('\n')}`);
+  children.report();
   process.exitCode = 1;
 }).finally(async () => {
-  for (const entry of children) {
-    if (entry.child.exitCode === null && entry.child.signalCode === null) entry.child.kill('SIGTERM');
-    await entry.done;
-  }
+  await children.stop();
   fs.rmSync(work, { recursive: true, force: true });
 });

@@ -1,9 +1,9 @@
 'use strict';
-// nginx for the proxy tests: a site of docs/web-deployment.md as it stands, moved to loopback
+// For the proxy tests: nginx on a site of docs/web-deployment.md as it stands, moved to loopback
 // ports with a certificate of the test's own, under a configuration that keeps everything in the
-// test's folder.
+// test's folder; free ports; the children a test starts.
 const assert = require('node:assert/strict');
-const { spawnSync } = require('node:child_process');
+const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const net = require('node:net');
 const path = require('node:path');
@@ -71,4 +71,35 @@ async function listening(port) {
   }), 15000, `nothing listens on ${port}`);
 }
 
-module.exports = { NAME, block, startNginx, freePort, listening };
+// The children a proxy test starts, each with its output kept: run() starts one, add() takes one
+// started elsewhere ({ name, child, log, done }), report() prints the end of each one's output and
+// stop() ends those still running.
+function startedChildren() {
+  const list = [];
+  return {
+    list,
+    run(name, command, args, options) {
+      const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
+      const entry = { name, child, log: '' };
+      child.stdout.on('data', (d) => (entry.log += d));
+      child.stderr.on('data', (d) => (entry.log += d));
+      entry.done = new Promise((resolve) => child.on('exit', resolve));
+      list.push(entry);
+      return entry;
+    },
+    add(entry) {
+      list.push(entry);
+    },
+    report() {
+      for (const entry of list) console.log(`--- ${entry.name}:\n${entry.log.split('\n').slice(-15).join('\n')}`);
+    },
+    async stop() {
+      for (const entry of list) {
+        if (entry.child.exitCode === null && entry.child.signalCode === null) entry.child.kill('SIGTERM');
+        await entry.done;
+      }
+    },
+  };
+}
+
+module.exports = { NAME, block, startNginx, freePort, listening, startedChildren };

@@ -9,7 +9,7 @@
 // - on a phone, upright (390×844) and sideways (844×390): the title line, the hint to turn the
 //   phone in portrait only, Backspace in the touch row, and once the session has ended the touch
 //   keys hidden and the cursor gone; a screenshot of each;
-// - --title on the page; a full server's refusal as text over the terminal.
+// - --title on the page.
 //
 //   node page_resume_test.js PROGRAM [SCREENSHOT_DIR]
 const assert = require('node:assert/strict');
@@ -176,29 +176,6 @@ async function phone(browser, server) {
   }
 }
 
-// A full server: its refusal as text over the terminal, no program started.
-async function full(browser) {
-  const server = await startServer(['--inbox', inbox, '--program', program, '--max-sessions', '1']);
-  cleanups.push(() => server.stop());
-  const first = await browser.newPage();
-  await first.goto(`${server.origin}/`);
-  await waitHighlight(first, 1);
-  const second = await browser.newPage();
-  await second.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
-  await second.goto(`${server.origin}/`);
-  const busy = 'too many applicants right now, please try again in a minute';
-  await until(async () => (await notice(second)) === busy, 10000, 'no message for a full server');
-  const shown = await second.$eval('#notice', (e) => {
-    const r = e.getBoundingClientRect();
-    return r.width > 100 && r.height > 50;
-  });
-  assert.ok(shown, 'the refusal is not shown over the terminal');
-  assert.ok(await second.$eval('#keys', (e) => e.hidden), 'touch keys beside a refusal');
-  assert.equal(childrenOf(server.child.pid).length, 1, 'a program started for the refused page');
-  await first.close();
-  await second.close();
-}
-
 (async () => {
   const chromium = findChromium();
   if (!chromium) {
@@ -213,7 +190,6 @@ async function full(browser) {
   // One page at a time: a page in the background draws nothing.
   await lostAndFound(browser, server);
   await phone(browser, server);
-  await full(browser);
   console.log('PASS');
 })().catch((error) => {
   console.log(`FAIL: ${error.stack || error}`);

@@ -7,29 +7,20 @@
 //
 //   node proxy_test.js PROGRAM
 const assert = require('node:assert/strict');
-const { spawn, spawnSync } = require('node:child_process');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
 const https = require('node:https');
 const path = require('node:path');
 const { Applicant, KEYS, startServer, temporaryDirectory, until } = require('./lib');
-const { NAME, block, startNginx, freePort, listening } = require('./nginx');
+const { NAME, block, startNginx, freePort, listening, startedChildren } = require('./nginx');
 
 const program = path.resolve(process.argv[2]);
 const page = fs.readFileSync(path.resolve(__dirname, '..', '..', 'docs', 'web-deployment.md'), 'utf8');
 const work = temporaryDirectory('web-proxy');
 const ORIGIN = `https://${NAME}`;
-const children = [];
+const children = startedChildren();
 
-function run(name, command, args, options) {
-  const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
-  const entry = { name, child, log: '' };
-  child.stdout.on('data', (d) => (entry.log += d));
-  child.stderr.on('data', (d) => (entry.log += d));
-  entry.done = new Promise((resolve) => child.on('exit', resolve));
-  children.push(entry);
-  return entry;
-}
 
 function get(module, port, target) {
   return new Promise((resolve, reject) => {
@@ -41,7 +32,7 @@ function get(module, port, target) {
 }
 
 async function nginx(httpPort, httpsPort, serverPort) {
-  return startNginx(run, path.join(work, 'nginx'), block(page, 'nginx'),
+  return startNginx(children.run, path.join(work, 'nginx'), block(page, 'nginx'),
     { httpPort, httpsPort, servers: { 'http://127.0.0.1:8080': `http://127.0.0.1:${serverPort}` } });
 }
 
@@ -63,7 +54,7 @@ async function caddy(httpPort, httpsPort, serverPort) {
 	storage file_system ${dir}/data
 `));
   const env = { PATH: process.env.PATH, HOME: dir, XDG_DATA_HOME: dir, XDG_CONFIG_HOME: dir };
-  return run('caddy', 'caddy', ['run', '--config', file, '--adapter', 'caddyfile'], { env });
+  return children.run('caddy', 'caddy', ['run', '--config', file, '--adapter', 'caddyfile'], { env });
 }
 
 async function through(proxy, start) {
@@ -71,7 +62,7 @@ async function through(proxy, start) {
   fs.mkdirSync(inbox);
   const server = await startServer(['--inbox', inbox, '--program', program, '--trust-proxy', '--origin', ORIGIN,
     '--max-per-address', '1']);
-  children.push({ name: 'server', child: server.child, get log() { return server.log; }, done: server.done });
+  children.add({ name: 'server', child: server.child, get log() { return server.log; }, done: server.done });
   const [httpPort, httpsPort] = [await freePort(), await freePort()];
   const front = await start(httpPort, httpsPort, server.port);
   await listening(httpsPort);
@@ -119,12 +110,9 @@ async function through(proxy, start) {
   console.log('PASS');
 })().catch((error) => {
   console.log(`FAIL: ${error.stack || error}`);
-  for (const entry of children) console.log(`--- ${entry.name}:\n${entry.log.split('\n').slice(-15).join('\n')}`);
+  children.report();
   process.exitCode = 1;
 }).finally(async () => {
-  for (const entry of children) {
-    if (entry.child.exitCode === null && entry.child.signalCode === null) entry.child.kill('SIGTERM');
-    await entry.done;
-  }
+  await children.stop();
   fs.rmSync(work, { recursive: true, force: true });
 });
