@@ -38,13 +38,16 @@ build:
 	@$(MAKE) --no-print-directory configure
 	@cmake --build $(BUILD)
 
+# Then why each skipped test was skipped (as a user: those that need root).
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j 4 -LE load
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j 4 -LE load || status=$$?; \
+	  bash tests/skip_reasons.sh $(BUILD); exit $$status
 
 # The heavy tests: many applicants at once, real X terminals, a browser.
 load-test: build
 	@bash tools/install-deps.sh load
-	@ctest --test-dir $(BUILD) --output-on-failure -L load --no-tests=ignore
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -L load --no-tests=ignore || status=$$?; \
+	  bash tests/skip_reasons.sh $(BUILD); exit $$status
 
 # The terminal output, palette mode's savings, then the peak memory of a whole run of the release binary (and, to compare,
 # of this build's); then the web server's: a whole session's bytes over its socket, its memory with 50 sessions;
