@@ -131,6 +131,19 @@ free_port() {
   echo "$candidate"
 }
 
+# The page's check (sshd -T, expected beside actual) on the configuration file $1, for this
+# test's account and drop-in; its reload left out.
+page_check() {
+  local check
+  check=$(page_block sh '# Each setting of the drop-in, expected beside what sshd takes for the account.' |
+    sed -e "s|/etc/ssh/sshd_config.d/00-quindle-apply.conf|$tmp/sshd/quindle-apply.conf|" \
+      -e "s|user=apply,|user=$account,|")
+  [[ $check == *"systemctl reload ssh"* ]] || fail "the page has no check before its reload"
+  check=${check//systemctl reload ssh/true}
+  # shellcheck disable=SC2016 # $config and $@ are the inner shell's
+  config=$1 bash -c 'sshd() { /usr/sbin/sshd -f "$config" "$@"; }; '"$check"
+}
+
 start_server() {
   # The account's files, as on the page: the program and the login shell readable by all, a home
   # of root's that stays empty, the inbox the account's with the readers' group, set-group-ID.
@@ -182,12 +195,16 @@ PidFile none
 EOF
     /usr/sbin/sshd -t -f "$tmp/sshd/sshd_config" 2>"$tmp/sshd/log" ||
       fail "sshd refuses the configuration: $(cat "$tmp/sshd/log")"
-    # The page's check: sshd's settings for the account have the page's ForceCommand.
-    local shown
-    shown=$(/usr/sbin/sshd -T -f "$tmp/sshd/sshd_config" \
-      -C "user=$account,host=localhost,addr=127.0.0.1" | grep -i '^forcecommand ' || true)
-    [ "$shown" = "forcecommand $command" ] ||
-      fail "sshd -T shows '$shown' for the account, not the page's ForceCommand $command"
+    # The page's check passes on this configuration, and fails loudly, naming the setting, once
+    # a later line undoes one (as a MaxStartups at the end of sshd_config would).
+    page_check "$tmp/sshd/sshd_config" >"$tmp/sshd/check" 2>&1 ||
+      fail "the page's check fails: $(cat "$tmp/sshd/check")"
+    grep -q "^ok   forcecommand  *expected $command$" "$tmp/sshd/check" ||
+      fail "the page's check does not show the page's ForceCommand: $(cat "$tmp/sshd/check")"
+    { cat "$tmp/sshd/sshd_config" && echo "MaxStartups 10:30:100"; } >"$tmp/sshd/overridden"
+    ! page_check "$tmp/sshd/overridden" >"$tmp/sshd/check" 2>&1 &&
+      grep -q "^DIFF maxstartups " "$tmp/sshd/check" && grep -q "differ" "$tmp/sshd/check" ||
+      fail "the page's check does not fail on a later MaxStartups: $(cat "$tmp/sshd/check")"
     # Under umask 077, as on a hardened host: the files must still be readable by the group.
     (umask 077 && exec /usr/sbin/sshd -D -e -f "$tmp/sshd/sshd_config" \
       </dev/null >"$tmp/sshd/log" 2>&1) &
