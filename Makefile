@@ -41,13 +41,14 @@ build:
 # Then why each skipped test was skipped (as a user: those that need root).
 test: build
 	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j 4 -LE load || status=$$?; \
-	  bash tests/skip_reasons.sh $(BUILD); exit $$status
+	  bash tests/run_summary.sh $(BUILD); exit $$status
 
-# The heavy tests: many applicants at once, real X terminals, a browser.
+# The heavy tests: many applicants at once, real X terminals, a browser; then the figures they
+# measured (the SSH attacks') and why any was skipped.
 load-test: build
 	@bash tools/install-deps.sh load
 	@status=0; ctest --test-dir $(BUILD) --output-on-failure -L load --no-tests=ignore || status=$$?; \
-	  bash tests/skip_reasons.sh $(BUILD); exit $$status
+	  bash tests/run_summary.sh $(BUILD); exit $$status
 
 # The terminal output, palette mode's savings, then the peak memory of a whole run of the release binary (and, to compare,
 # of this build's); then the web server's: a whole session's bytes over its socket, its memory with 50 sessions;
