@@ -9,7 +9,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: all configure build run web web-screenshot test load-test bench screenshots clean release release-build install uninstall \
-        deb
+        deb windows windows-test
 
 all: build
 
@@ -106,7 +106,6 @@ deb: release-build
 
 # The Windows program, cross-built with mingw-w64: build-windows/quindle-apply.exe, and its tests,
 # run under wine.
-.PHONY: windows windows-test
 windows:
 	@bash tools/install-deps.sh windows
 	@cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain/mingw-w64.cmake \

@@ -2,6 +2,7 @@
 // text memory, brings keys and keeps time.
 #include "display/console.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@ namespace {
 
 struct ConsoleState {
   ConsoleBackend* backend = nullptr;
+  ConsoleRecorder* recorder = nullptr;  // the tests' record of every operation; none in the program
   TextMemory cells{};
   int column = 1;
   int row = 1;
@@ -26,6 +28,10 @@ struct ConsoleState {
 ConsoleState console;
 
 ConsoleBackend& Backend() { return *console.backend; }
+
+void Record(ConsoleOp op, int a, int b, std::string_view text) {
+  if (console.recorder != nullptr) console.recorder->Record(op, a, b, text);
+}
 
 void RunExitProcedures() {
   while (console.exit_procedure_count > 0)
@@ -118,6 +124,7 @@ bool NothingToRead() {
 
 void StartConsole(ConsoleBackend& backend) {
   console.backend = &backend;
+  console.recorder = backend.Recorder();
   console.cells.fill(Cell{' ', 0x07});
   console.column = 1;
   console.row = 1;
@@ -133,6 +140,8 @@ void StartConsole(ConsoleBackend& backend) {
 }
 
 void AddExitProcedure(void (*procedure)()) {
+  assert(console.exit_procedure_count < ConsoleState::kMostExitProcedures &&
+         "more exit procedures than the console keeps");
   if (console.exit_procedure_count < ConsoleState::kMostExitProcedures)
     console.exit_procedures[console.exit_procedure_count++] = procedure;
 }
@@ -140,7 +149,7 @@ void AddExitProcedure(void (*procedure)()) {
 void AcceptPastedText(bool accept) { console.paste_accepted = accept; }
 
 void SetCursor(int column, int row) {
-  Backend().Record(ConsoleOp::kSetCursor, column, row, {});
+  Record(ConsoleOp::kSetCursor, column, row, {});
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
   console.column = column;
   console.row = row;
@@ -150,26 +159,26 @@ int CursorColumn() { return console.column; }
 int CursorRow() { return console.row; }
 
 void SetForeground(int c) {
-  Backend().Record(ConsoleOp::kSetForeground, c, 0, {});
+  Record(ConsoleOp::kSetForeground, c, 0, {});
   auto colour = static_cast<Byte>(c);
   console.attribute = static_cast<Byte>((console.attribute & 0x70) | (colour & 0x0F));
   if (colour > 15) console.attribute |= 0x80;
 }
 
 void SetBackground(int c) {
-  Backend().Record(ConsoleOp::kSetBackground, c, 0, {});
+  Record(ConsoleOp::kSetBackground, c, 0, {});
   auto colour = static_cast<Byte>(c);
   console.attribute = static_cast<Byte>((console.attribute & 0x8F) | ((colour & 7) << 4));
 }
 
 void WriteText(std::string_view s) {
-  Backend().Record(ConsoleOp::kWriteText, 0, 0, s);
+  Record(ConsoleOp::kWriteText, 0, 0, s);
   CheckBreak();
   for (char c : s) PutByte(static_cast<Byte>(c));
 }
 
 void WriteChar(Byte c) {
-  Backend().Record(ConsoleOp::kWriteChar, c, 0, {});
+  Record(ConsoleOp::kWriteChar, c, 0, {});
   CheckBreak();
   PutByte(c);
 }
@@ -184,7 +193,7 @@ Byte ReadKey() {
     CheckSessionEnd();
   }
   Byte key = console.keys.Pop();
-  Backend().Record(ConsoleOp::kReadKey, key, 0, {});
+  Record(ConsoleOp::kReadKey, key, 0, {});
   return key;
 }
 
@@ -193,12 +202,12 @@ bool KeyWaiting() {
   CheckSessionEnd();
   DropIgnoredPaste();
   bool waiting = !console.keys.empty();
-  Backend().Record(ConsoleOp::kKeyWaiting, waiting ? 1 : 0, 0, {});
+  Record(ConsoleOp::kKeyWaiting, waiting ? 1 : 0, 0, {});
   return waiting;
 }
 
 void Delay(unsigned ms) {
-  Backend().Record(ConsoleOp::kDelay, static_cast<int>(ms), 0, {});
+  Record(ConsoleOp::kDelay, static_cast<int>(ms), 0, {});
   CheckSessionEnd();
   if (ms == 0) return;
   Present();
@@ -209,7 +218,7 @@ void Delay(unsigned ms) {
 }
 
 void CopyToScreen(const ScreenImage& image) {
-  Backend().Record(ConsoleOp::kCopyToScreen, 0, 0, {});
+  Record(ConsoleOp::kCopyToScreen, 0, 0, {});
   for (std::size_t i = 0; i < console.cells.size(); ++i)
     console.cells[i] = Cell{image.cells[2 * i], image.cells[2 * i + 1]};
 }
@@ -220,12 +229,12 @@ void ExitProgram(int code) {
 }
 
 void ReadPalette(Palette& p) {
-  Backend().Record(ConsoleOp::kReadPalette, 0, 0, {});
+  Record(ConsoleOp::kReadPalette, 0, 0, {});
   p = console.colour_block;
 }
 
 void WritePalette(const Palette& p) {
-  Backend().Record(ConsoleOp::kWritePalette, 0, 0, {});
+  Record(ConsoleOp::kWritePalette, 0, 0, {});
   console.colour_block = p;
 }
 

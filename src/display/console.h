@@ -59,7 +59,8 @@ void WritePalette(const Palette& p);
 
 // The exit procedures: run once each, the last added first, on every way out of the program
 // (the normal end, Ctrl-Break, a runtime error, a session ended from outside), before the
-// backend gives the terminal back. They may use the files, not the screen. At most four.
+// backend gives the terminal back. They may use the files, not the screen. At most four (a
+// fifth is a fault of the program: an assertion in a debug build).
 void AddExitProcedure(void (*procedure)());
 
 // Whether a field is reading keys: pasted characters are typed into it. Outside a field a paste

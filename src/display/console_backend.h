@@ -3,6 +3,7 @@
 // screen, brings in keys and keeps time.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -13,14 +14,19 @@
 // Keys in DOS form: a character code, or 0 followed by a scan code. A fixed ring; keys that do
 // not fit are dropped (a DOS keyboard buffer beeps and does the same). Keys pushed while
 // `pasting` is set came inside a bracketed paste: only characters are kept of them (no control
-// characters, no extended keys, no break), each marked as pasted.
+// characters, no extended keys, no break), each marked as pasted. FrontPasted and Pop only on a
+// queue that is not empty.
 class KeyQueue {
  public:
   static constexpr int kCapacity = 4096;
   bool empty() const { return count_ == 0; }
   int size() const { return count_; }
-  bool FrontPasted() const { return pasted_[head_]; }
+  bool FrontPasted() const {
+    assert(count_ > 0 && "FrontPasted on an empty key queue");
+    return pasted_[head_];
+  }
   Byte Pop() {
+    assert(count_ > 0 && "Pop on an empty key queue");
     Byte b = ring_[head_];
     head_ = (head_ + 1) % kCapacity;
     --count_;
@@ -74,7 +80,7 @@ class KeyQueue {
   int count_ = 0;
 };
 
-// Everything the console does, for backends that keep a record of it (the tests' backend).
+// Everything the console does, for a recorder that keeps a record of it.
 enum class ConsoleOp {
   kSetCursor,      // a = column, b = row
   kSetForeground,  // a = c
@@ -87,6 +93,13 @@ enum class ConsoleOp {
   kCopyToScreen,
   kReadPalette,
   kWritePalette,
+};
+
+// Told of every console operation as it runs (ConsoleBackend::Recorder).
+class ConsoleRecorder {
+ public:
+  virtual ~ConsoleRecorder() = default;
+  virtual void Record(ConsoleOp op, int a, int b, std::string_view text) = 0;
 };
 
 class ConsoleBackend {
@@ -108,10 +121,10 @@ class ConsoleBackend {
   // Character 7.
   virtual void Bell() {}
   // Ends the program with `code` after the screen has been presented. A non-empty `report` is
-  // the runtime-error report, and `after_report` text that follows it (both shown once the
-  // terminal is back to normal).
-  [[noreturn]] virtual void Exit(int code, std::string_view report,
-                                 std::string_view after_report) = 0;
-  // A record of every console operation, for backends that want one.
-  virtual void Record(ConsoleOp /*op*/, int /*a*/, int /*b*/, std::string_view /*text*/) {}
+  // the runtime-error report, and `appendix` text that follows it (both shown once the terminal
+  // is back to normal).
+  [[noreturn]] virtual void Exit(int code, std::string_view report, std::string_view appendix) = 0;
+  // Who is to be told of every console operation on this backend, asked once as the console
+  // starts: the tests' machine, which keeps a record of them; nobody on a real terminal.
+  virtual ConsoleRecorder* Recorder() { return nullptr; }
 };

@@ -14,8 +14,8 @@ struct Entry {
   const char* text;
 };
 
-// Every number the Windows file services give (windows/text_file_windows.cpp), and those the
-// POSIX ones may give for a directory or a file that cannot be used.
+// Every number the Windows file services give (windows_errors.cpp, windows/text_file_windows.cpp),
+// and those the POSIX ones may give for a directory or a file that cannot be used.
 constexpr Entry kLinuxTexts[] = {
     {1, "Operation not permitted"},
     {2, "No such file or directory"},
@@ -29,10 +29,14 @@ constexpr Entry kLinuxTexts[] = {
     {22, "Invalid argument"},
     {23, "Too many open files in system"},
     {24, "Too many open files"},
+    {27, "File too large"},
     {30, "Read-only file system"},
     {31, "Too many links"},
     {36, "File name too long"},
     {40, "Too many levels of symbolic links"},
+    {104, "Connection reset by peer"},
+    {110, "Connection timed out"},
+    {113, "No route to host"},
 };
 
 }  // namespace

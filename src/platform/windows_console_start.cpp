@@ -22,7 +22,8 @@ constexpr std::string_view kLegacyConsole =
 
 std::string_view ConsoleRefusal(const ConsoleStart& start) {
   if (!start.input_console) return start.input_pipe ? kInputPipe : kInputNotConsole;
-  if (!start.output_console && !start.output_pipe) return kOutputNotConsole;
+  if (!start.output_console && !(start.output_pipe && start.pipe_to_terminal))
+    return kOutputNotConsole;
   if (start.output_console && !start.escape_sequences) return kLegacyConsole;
   return {};
 }

@@ -11,11 +11,14 @@
 #include "shell/program.h"
 #ifdef _WIN32
 #include "platform/windows/command_line.h"
+#include "platform/windows/console_modes.h"
 #endif
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
   argv = Utf8Arguments(argc, argv);
+  // Opened by a double-click, the window would close with --help or a message unread.
+  WaitAtExitBeforeTheConsoleIsTaken();
 #endif
   const Options options = ParseOptions(argc, argv);
   int error = 0;

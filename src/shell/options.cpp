@@ -16,11 +16,13 @@ namespace {
 constexpr long kMostIdleSeconds = 1000000;
 
 // What differs on Windows: a console window in place of a terminal, its close in place of a
-// hang-up, Ctrl-Break beside Ctrl-C, and no signals (no Ctrl-Z that stops the program).
+// hang-up, Ctrl-Break beside Ctrl-C, no signals (no Ctrl-Z that stops the program), and "/?" for
+// --help, as Windows' own commands take it.
 #ifdef _WIN32
 #define QUINDLE_SCREEN "console window"
 #define QUINDLE_SYSTEM_KEYS "  Ctrl-Break  as Ctrl-C\n"
 #define QUINDLE_NO_SCREEN "no console to run in"
+constexpr bool kSlashHelp = true;
 #define QUINDLE_ENDED_FROM_OUTSIDE                                  \
   "  129  the console window was closed (or the user logged off)\n" \
   "  255  Ctrl-C or Ctrl-Break\n"
@@ -30,6 +32,7 @@ constexpr long kMostIdleSeconds = 1000000;
   "  Ctrl-Z  stops the program where a shell with job control started it, as\n" \
   "          SIGTSTP does (fg brings it back); not with --inbox\n"
 #define QUINDLE_NO_SCREEN "no terminal to run in"
+constexpr bool kSlashHelp = false;
 #define QUINDLE_ENDED_FROM_OUTSIDE                                                  \
   "  129  the terminal hung up; 130, 131, 143: ended by SIGINT, SIGQUIT, SIGTERM\n" \
   "  255  Ctrl-C\n"
@@ -112,7 +115,7 @@ Options ParseOptions(int argc, char** argv) {
       if (i + 1 >= argc) Mistake("a value is missing after", argument);
       return argv[++i];
     };
-    if (name == "--help" || name == "-h") {
+    if (name == "--help" || name == "-h" || (kSlashHelp && name == "/?")) {
       if (equals != nullptr) Mistake("no value is taken by", argument);
       Print(stdout, kUsage);
       std::exit(0);

@@ -20,7 +20,8 @@ fail() {
 if command -v ansilove >/dev/null && command -v apngasm >/dev/null; then
   (cd "$work" && bash "$source_dir/tools/screenshots.sh" "$build/screenshot_tool" rendered) ||
     fail "tools/screenshots.sh failed"
-  # web.png is the web page's picture, taken in the browser (tests/web/screenshot.sh).
+  # web.png is the web page's picture, taken in the browser (make web-screenshot, by
+  # tests/web/screenshot.js).
   [ "$(ls "$work/rendered")" = "$(ls "$committed" | grep -vx web.png)" ] ||
     fail "rendered $(ls "$work/rendered" | tr '\n' ' '), committed $(ls "$committed" | tr '\n' ' ')"
   for image in $images; do

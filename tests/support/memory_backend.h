@@ -42,7 +42,7 @@ struct Frame {
   Palette palette;
 };
 
-class MemoryBackend : public ConsoleBackend {
+class MemoryBackend : public ConsoleBackend, public ConsoleRecorder {
  public:
   // Keys that become available at virtual time `at_ms`: character codes, or Ext(scan).
   void AddKeys(std::initializer_list<int> keys, std::int64_t at_ms = 0);
@@ -60,6 +60,7 @@ class MemoryBackend : public ConsoleBackend {
   std::int64_t Now() override { return now_; }
   void Bell() override { ++bells; }
   [[noreturn]] void Exit(int code, std::string_view report, std::string_view appendix) override;
+  ConsoleRecorder* Recorder() override { return this; }
   void Record(ConsoleOp op, int a, int b, std::string_view text) override;
 
   std::vector<Frame> frames;

@@ -82,33 +82,40 @@ std::vector<std::string> Colours(const TextMemory& cells) {
 
 std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
+// Starts the console on `machine` as the menu and the selection animation leave it (every answer
+// empty, the window blank, light red on black), and scripts every field of the form, each ended
+// by Enter a second after the one before, then the final key.
+void StartForm(MemoryBackend& machine, const std::vector<std::string>& fields,
+               int final_key = 'x') {
+  for (ShortString& answer : Answers) answer.Clear();
+  StartConsole(machine);
+  CopyToScreen(MenuLikeScreen());
+  SetForeground(12);
+  SetBackground(0);
+  SetCursor(1, 25);
+  std::int64_t at = 0;
+  for (const auto& field : fields) {
+    at += kFieldGap;
+    machine.AddText(field, at);
+    machine.AddKeys({13}, at);
+  }
+  machine.AddKeys({final_key}, at + kFieldGap);
+}
+
 class FormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (ShortString& answer : Answers) answer.Clear();
     dir = MakeTemporaryDirectory("quindle-form");
     old_dir = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    StartConsole(backend);
-    CopyToScreen(MenuLikeScreen());
-    SetForeground(12);
-    SetBackground(0);
-    SetCursor(1, 25);
   }
   void TearDown() override {
     std::filesystem::current_path(old_dir);
     std::filesystem::remove_all(dir);
   }
-  // Scripts every field of the form, each ended by Enter a second after the one before, then
-  // the final key.
+  // The form's fields and final key on the fixture's machine (StartForm).
   void Type(const std::vector<std::string>& fields, int final_key = 'x') {
-    std::int64_t at = 0;
-    for (const auto& field : fields) {
-      at += kFieldGap;
-      backend.AddText(field, at);
-      backend.AddKeys({13}, at);
-    }
-    backend.AddKeys({final_key}, at + kFieldGap);
+    StartForm(backend, fields, final_key);
   }
   MemoryBackend backend;
   std::filesystem::path dir;
@@ -167,6 +174,8 @@ TEST_F(FormTest, WhileQuestion7IsAskedTheWindowHoldsTheSixAnswersBeforeIt) {
                                       Repeat('r', 20) + Repeat('R', 12) + Repeat('r', 6)}));
   EXPECT_EQ(frame.cursor_column, 45);
   EXPECT_EQ(frame.cursor_row, 23);
+  // The closing scroll's six frames are the form's only timed waits.
+  EXPECT_EQ(backend.Waits(), std::vector<unsigned>(6, 25));
 }
 
 TEST_F(FormTest, AShortAnswerUnderALongerOneLeavesNothingOfIt) {
@@ -181,60 +190,71 @@ TEST_F(FormTest, AShortAnswerUnderALongerOneLeavesNothingOfIt) {
   EXPECT_EQ(Colours(backend.frames[2].cells)[0], Repeat('.', 38));
 }
 
-TEST_F(FormTest, TheArtistFormsLinesScrollOffInFiveFramesOf25Ms) {
-  Type(kArtistAnswers);
-  RunForm(kArtist);
-  const auto& l = kArtistLines;
-  const std::vector<std::vector<std::string>> expected = {
-      {l[4], l[5], l[6], l[7], l[8], l[9], ""},  // after question 10
-      {l[5], l[6], l[7], l[8], l[9], "", ""},    // frame 1
-      {l[6], l[7], l[8], l[9], "", "", ""},      // 2
-      {l[7], l[8], l[9], "", "", "", ""},        // 3
-      {l[8], l[9], "", "", "", "", ""},          // 4
-      {l[9], "", "", "", "", "", ""},            // 5
+const std::vector<std::string> kDistroAnswers = {
+    "the quindle headquarters bb",
+    "sysop number one with long nam",  // the sysop field's full 30
+    "bo",
+    "33",
+    "555-0100",
+    "555-0199",
+    "",
+    "",
+    "",
+    "",
+};
+
+const std::vector<std::string> kDistroLines = {
+    "bbs name - the quindle headquarters bb",
+    "sysop - sysop number one with long nam",
+    "sysop's real name - bo",
+    "sysop's age - 33",
+    "sysop's phone number - 555-0100",
+    "bbs number - 555-0199",
+};
+
+// After the last question the window holds the last six answered lines above a blank row; they
+// scroll off a row a frame, each frame shown for 25 ms, all in red.
+TEST_F(FormTest, TheLastSixLinesScrollOffInFiveFramesOf25Ms) {
+  struct Case {
+    ApplicationKind kind;
+    const std::vector<std::string>* answers;
+    std::vector<std::string> last_six;
+    std::size_t first_frame;  // the frame after the last question (the distro waits once more)
   };
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE("frame " + std::to_string(i));
-    const Frame& frame = backend.frames[10 + i];
-    EXPECT_EQ(Window(frame.cells), expected[i]);
-    EXPECT_EQ(frame.wait_ms, 25u);
-    for (const auto& row : Colours(frame.cells)) EXPECT_EQ(row, Repeat('r', 38));
+  const Case cases[] = {
+      {kArtist, &kArtistAnswers, {kArtistLines.begin() + 4, kArtistLines.end()}, 10},
+      {kDistro, &kDistroAnswers, kDistroLines, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind));
+    MemoryBackend run;
+    StartForm(run, *c.answers);
+    RunForm(c.kind);
+    for (std::size_t i = 0; i < c.last_six.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i));
+      std::vector<std::string> window(c.last_six.begin() + static_cast<std::ptrdiff_t>(i),
+                                      c.last_six.end());
+      window.resize(7);
+      const Frame& frame = run.frames[c.first_frame + i];
+      EXPECT_EQ(Window(frame.cells), window);
+      EXPECT_EQ(frame.wait_ms, 25u);
+      for (const auto& row : Colours(frame.cells)) EXPECT_EQ(row, Repeat('r', 38));
+    }
   }
-  EXPECT_EQ(backend.Waits(), std::vector<unsigned>(6, 25));
 }
 
+// The distro's form shows its last answer for 25 ms before the closing scroll begins.
 TEST_F(FormTest, TheDistroFormWaitsOnceMoreBeforeItsFirstRedraw) {
-  Type({"the quindle headquarters bb", "sysop number one with long nam", "bo", "33", "555-0100",
-        "555-0199", "", "", "", ""});
+  Type(kDistroAnswers);
   RunForm(kDistro);
   ASSERT_EQ(backend.frames.size(), 18u);
-  const std::vector<std::string> l = {
-      "bbs name - the quindle headquarters bb",
-      "sysop - sysop number one with long nam",
-      "sysop's real name - bo",
-      "sysop's age - 33",
-      "sysop's phone number - 555-0100",
-      "bbs number - 555-0199",
-  };
+  const auto& l = kDistroLines;
   // Right after Enter on the last field, before anything moves.
   const Frame& before = backend.frames[6];
   EXPECT_EQ(Window(before.cells),
             (std::vector<std::string>{"", l[0], l[1], l[2], l[3], l[4], "bbs number - 555-0199"}));
   EXPECT_EQ(Colours(before.cells)[6], Repeat('r', 13) + Repeat('R', 12) + Repeat('r', 13));
   EXPECT_EQ(before.wait_ms, 25u);
-  const std::vector<std::vector<std::string>> expected = {
-      {l[0], l[1], l[2], l[3], l[4], l[5], ""},  // after question 6
-      {l[1], l[2], l[3], l[4], l[5], "", ""},    // frame 1
-      {l[2], l[3], l[4], l[5], "", "", ""},      // 2
-      {l[3], l[4], l[5], "", "", "", ""},        // 3
-      {l[4], l[5], "", "", "", "", ""},          // 4
-      {l[5], "", "", "", "", "", ""},            // 5
-  };
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE("frame " + std::to_string(i));
-    EXPECT_EQ(Window(backend.frames[7 + i].cells), expected[i]);
-    EXPECT_EQ(backend.frames[7 + i].wait_ms, 25u);
-  }
   EXPECT_EQ(backend.Waits(), std::vector<unsigned>(7, 25));
   EXPECT_NE(Read("distro.app").find(" .......... 555-0199\r\n"), std::string::npos);
 }
@@ -316,18 +336,10 @@ TEST_F(FormTest, EveryFieldWaitsLightRedBehindItsRedPromptOrMarker) {
   const std::string reasons[4] = {"one", "", "three", "4"};
   for (const auto& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind));
-    for (ShortString& answer : Answers) answer.Clear();
+    std::vector<std::string> fields(c.prompts->size());
+    fields.insert(fields.end(), std::begin(reasons), std::end(reasons));
     MemoryBackend run;
-    StartConsole(run);
-    CopyToScreen(MenuLikeScreen());
-    SetForeground(12);
-    std::int64_t at = 0;
-    for (std::size_t f = 0; f < c.prompts->size() + 4; ++f) {
-      at += kFieldGap;
-      if (f >= c.prompts->size()) run.AddText(reasons[f - c.prompts->size()], at);
-      run.AddKeys({13}, at);
-    }
-    run.AddKeys({'x'}, at + kFieldGap);
+    StartForm(run, fields);
     RunForm(c.kind);
     for (std::size_t q = 0; q < c.prompts->size(); ++q) {
       SCOPED_TRACE("question " + std::to_string(q + 1));
@@ -437,19 +449,10 @@ TEST_F(FormTest, TheMessageShowsTheNameTheFileReallyHas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    for (ShortString& answer : Answers) answer.Clear();
-    MemoryBackend run;
-    StartConsole(run);
-    CopyToScreen(MenuLikeScreen());
     std::vector<std::string> fields(c.kind == kDistro ? 10 : 14);
     if (c.kind != kDistro) fields[4] = c.abbreviation;
-    std::int64_t at = 0;
-    for (const auto& f : fields) {
-      at += kFieldGap;
-      run.AddText(f, at);
-      run.AddKeys({13}, at);
-    }
-    run.AddKeys({'x'}, at + kFieldGap);
+    MemoryBackend run;
+    StartForm(run, fields);
     RunForm(c.kind);
     const auto window = Window(ScreenCells());
     EXPECT_EQ(window[6], c.message);

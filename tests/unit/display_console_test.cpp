@@ -303,6 +303,26 @@ TEST_F(ConsoleTest, EveryWayOutRunsTheExitProcedures) {
   }
 }
 
+#ifndef NDEBUG
+// Reading a key from an empty queue, or adding a fifth exit procedure, is a fault of the
+// program: a debug build stops at it rather than read a stale key or lose the procedure.
+// (Builds with assertions only: the Debug builds.)
+TEST(ConsoleDeathTest, AnEmptyKeyQueueReadAndAFifthExitProcedureStopADebugBuild) {
+  KeyQueue keys;
+  EXPECT_DEATH(keys.Pop(), "Pop on an empty key queue");
+  EXPECT_DEATH(keys.FrontPasted(), "FrontPasted on an empty key queue");
+  keys.PushExtended(0x48);
+  keys.Pop();
+  keys.Pop();  // emptied again, past the slots that were written
+  EXPECT_DEATH(keys.Pop(), "Pop on an empty key queue");
+
+  MemoryBackend backend;
+  StartConsole(backend);
+  for (int i = 0; i < 4; ++i) AddExitProcedure([] {});
+  EXPECT_DEATH(AddExitProcedure([] {}), "more exit procedures than the console keeps");
+}
+#endif
+
 TEST_F(ConsoleTest, AnEndFromOutsideComesBeforeKeysThatArrivedWithIt) {
   backend.AddKeys({'a', 'b'});
   backend.AddSessionEnd(129);

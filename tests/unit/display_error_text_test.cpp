@@ -18,10 +18,21 @@ TEST(ErrorText, TheNumbersTheFileServicesReportReadTheSameOnEverySystem) {
   // Every number the Windows file services give; in Windows' C library 36 would read
   // "Resource deadlock avoided".
   const Case cases[] = {
-      {2, "No such file or directory"}, {5, "Input/output error"},  {9, "Bad file descriptor"},
-      {13, "Permission denied"},        {17, "File exists"},        {20, "Not a directory"},
-      {21, "Is a directory"},           {22, "Invalid argument"},   {24, "Too many open files"},
-      {30, "Read-only file system"},    {36, "File name too long"},
+      {2, "No such file or directory"},
+      {5, "Input/output error"},
+      {9, "Bad file descriptor"},
+      {13, "Permission denied"},
+      {17, "File exists"},
+      {20, "Not a directory"},
+      {21, "Is a directory"},
+      {22, "Invalid argument"},
+      {24, "Too many open files"},
+      {27, "File too large"},
+      {30, "Read-only file system"},
+      {36, "File name too long"},
+      {104, "Connection reset by peer"},
+      {110, "Connection timed out"},
+      {113, "No route to host"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorText(c.number), c.text) << c.number;
   EXPECT_EQ(ErrorText(file_system::kFullDisk), "No space left on device");

@@ -17,16 +17,23 @@ TEST(WindowsConsoleStart, EachPlaceItCannotRunInIsNamedWithWhatToUse) {
   };
   const std::vector<Case> cases = {
       {"a console", {true, false, true, false, true}, ""},
-      {"output into a pipe, to a terminal that shows escapes",
+      {"output into a pipe, as into more",
        {true, false, false, true, true},
-       ""},
+       "output is not a console"},
+      {"output into the tests' pipe to their terminal", {true, false, false, true, true, true}, ""},
       {"mintty: both pipes", {false, true, false, true, true}, "winpty quindle-apply"},
       {"an input pipe, output on a console", {false, true, true, false, true}, "(as in mintty"},
       {"input from NUL or a file", {false, false, true, false, true}, "input is not a console"},
       {"output into a file", {true, false, false, false, true}, "output is not a console"},
       {"the legacy console", {true, false, true, false, false}, "Windows 10 1809 or later"},
-      // Output into a pipe does not go through the console's processing.
-      {"a legacy console, output into a pipe", {true, false, false, true, false}, ""},
+      // Output into the tests' pipe does not go through the console's processing.
+      {"a legacy console, output into the tests' pipe",
+       {true, false, false, true, false, true},
+       ""},
+      // The harness's word holds only for a pipe.
+      {"output into a file, the tests' word given",
+       {true, false, false, false, true, true},
+       "output is not a console"},
   };
   for (const Case& c : cases) {
     const std::string message(ConsoleRefusal(c.start));

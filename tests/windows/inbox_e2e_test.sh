@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The Windows program's command line and its inbox, under wine: --help speaks of the console
-# window, Ctrl-C and Ctrl-Break, not of signals; an inbox it cannot use, or no console, is one
-# line on stderr and status 1 before the console is touched, with the error's text as on Linux
-# (Windows' C library would call 36 "Resource deadlock avoided") and a console that is missing
-# named with what to use instead; an inbox named in letters outside ASCII (ü, ж) is used; a
-# taken name gives way to the next free one and the message names it; a session ended by Ctrl-C
-# or by the idle timeout in the middle of a form leaves what was typed as a partial application.
+# The Windows program's command line and its inbox, under wine: --help (or /?) speaks of the
+# console window, Ctrl-C and Ctrl-Break, not of signals; an inbox it cannot use, no console, or
+# output into a pipe, is one line on stderr and status 1 before the console is touched, with the
+# error's text as on Linux (Windows' C library would call 36 "Resource deadlock avoided") and a
+# console that is missing named with what to use instead; an inbox named in letters outside
+# ASCII (ü, ж) is used; a taken name gives way to the next free one and the message names it; a
+# session ended by Ctrl-C or by the idle timeout in the middle of a form leaves what was typed as
+# a partial application.
 # (The window's close, the Windows way of a hang-up, cannot be made under wine: a terminal that
 # hangs up ends wine.)
 source "$(dirname "$0")/../e2e/e2e_lib.sh" "$1"
@@ -13,6 +14,16 @@ source "$(dirname "$0")/../e2e/e2e_lib.sh" "$1"
 help=$("$PROGRAM" --help </dev/null)
 grep -q "129  the console window was closed" <<<"$help" && grep -q "Ctrl-Break" <<<"$help" &&
   ! grep -q "SIG" <<<"$help" || fail "--help does not speak of Windows: $help"
+[ "$("$PROGRAM" '/?' </dev/null)" = "$help" ] || fail "/? is not taken as --help"
+
+# Output into a pipe, as into more, the keys from the console: nothing of the program would be
+# seen, so the message a redirected output gets, and 1. (The tests' harness says that its own pipe
+# leads to their terminal; here it does not.)
+PRELUDE='export QUINDLE_TEST_PIPE_TO_TERMINAL=' start_program 80 25
+[ "$(wait_status 10)" = 1 ] || fail "output into a pipe did not end with 1"
+[ "$(wc -l <"$WORK/stderr")" = 1 ] &&
+  grep -q "standard output is not a console: start it in Windows Terminal" "$WORK/stderr" ||
+  fail "output into a pipe: stderr is not the one line of a redirected output"
 
 mkdir "$WORK/inbox"
 touch "$WORK/plain-file"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows program started as a double-click in Explorer leaves it, alone on its console
-# (tests/windows/start_alone.cpp), under wine: the exit picture, and a failed save's report with
-# the application's text, stay until a key is pressed, with "press any key to close this
-# window" on a line of its own below; Ctrl-C ends it at once. (Started from a prompt, the other
-# tests show it ends without waiting.)
+# (tests/windows/start_alone.cpp), under wine: the exit picture, a failed save's report with the
+# application's text, --help, a mistake on the command line and an inbox that cannot be used
+# stay until a key is pressed, with "press any key to close this window" on a line of its own
+# below; Ctrl-C ends it at once. (Started from a prompt, the other tests show it ends without
+# waiting.)
 source "$(dirname "$0")/../e2e/e2e_lib.sh" "$1"
 
 readonly prompt="press any key to close this window"
@@ -40,6 +41,20 @@ apply_as_artist "left here" zz
 expect_wait_then_status 21
 grep -qx "Runtime error 21 at WriteApplicationFile." "$WORK/stderr" || fail "no report on stderr"
 grep -q "handle ........... left here" "$WORK/stderr" || fail "the application's text is lost"
+
+# What ends the program before it takes the console is a text to read too: --help (and /?, as
+# Windows' own commands take it), a mistake on the command line, an inbox that cannot be used.
+while IFS='|' read -r status text args; do
+  PROGRAM_ARGS=$args start_program 80 25
+  expect_wait_then_status "$status"
+  grep -qF -- "$text" <<<"$(screen)$(cat "$WORK/stderr")" ||
+    fail "$args: '$text' was not shown"
+done <<EOF
+0|exit status:|--help
+0|exit status:|'/?'
+2|unknown option '--colour'; see quindle-apply --help|--colour
+1|cannot save into the inbox $WORK/missing: No such file or directory|--inbox $WORK/missing
+EOF
 
 # Ctrl-C asks for the end itself: no prompt, no wait.
 start_program 80 25

@@ -2,26 +2,45 @@
 // created new with CreateFileW (always binary: the bytes are those written, as on Linux), flushed
 // with FlushFileBuffers, and named with MoveFileExW, which replaces the file of that name outside
 // an inbox and, inside one, fails when the name is taken, claiming a free name at once. Windows'
-// error codes become the numbers Linux gives for the same failures.
+// error codes become the numbers Linux gives for the same failures (windows_errors.h).
 #include <windows.h>
 
 #include <cstring>
 
 #include "display/text_file.h"
 #include "display/text_file_system.h"
+#include "display/windows_errors.h"
 
 namespace file_system {
 
 namespace {
 
-// Linux's numbers for the failures Windows reports in its own codes.
-constexpr int kInputOutput = 5;
-constexpr int kAccessDenied = 13;
-constexpr int kTooManyFiles = 24;
-constexpr int kFileTooLarge = 27;
-constexpr int kInvalid = 22;
+// Linux's numbers the operations below give themselves.
 constexpr int kNotADirectory = 20;
-constexpr int kReadOnlyFileSystem = 30;
+constexpr int kInvalid = 22;
+
+// Windows' numbers as windows_errors.h spells them are those of windows.h.
+namespace win = windows_errors;
+static_assert(
+    win::kFileNotFound == ERROR_FILE_NOT_FOUND && win::kPathNotFound == ERROR_PATH_NOT_FOUND &&
+    win::kInvalidDrive == ERROR_INVALID_DRIVE && win::kBadNetName == ERROR_BAD_NET_NAME &&
+    win::kBadPathname == ERROR_BAD_PATHNAME && win::kAccessDenied == ERROR_ACCESS_DENIED &&
+    win::kSharingViolation == ERROR_SHARING_VIOLATION &&
+    win::kLockViolation == ERROR_LOCK_VIOLATION &&
+    win::kNetworkAccessDenied == ERROR_NETWORK_ACCESS_DENIED &&
+    win::kFileExists == ERROR_FILE_EXISTS && win::kAlreadyExists == ERROR_ALREADY_EXISTS &&
+    win::kDirectory == ERROR_DIRECTORY && win::kInvalidName == ERROR_INVALID_NAME &&
+    win::kBufferOverflow == ERROR_BUFFER_OVERFLOW &&
+    win::kFilenameExcedRange == ERROR_FILENAME_EXCED_RANGE &&
+    win::kHandleDiskFull == ERROR_HANDLE_DISK_FULL && win::kDiskFull == ERROR_DISK_FULL &&
+    win::kFileTooLarge == ERROR_FILE_TOO_LARGE && win::kWriteProtect == ERROR_WRITE_PROTECT &&
+    win::kRemNotList == ERROR_REM_NOT_LIST && win::kBadNetpath == ERROR_BAD_NETPATH &&
+    win::kNetnameDeleted == ERROR_NETNAME_DELETED && win::kSemTimeout == ERROR_SEM_TIMEOUT &&
+    win::kNoNetOrBadPath == ERROR_NO_NET_OR_BAD_PATH &&
+    win::kNetworkUnreachable == ERROR_NETWORK_UNREACHABLE &&
+    win::kHostUnreachable == ERROR_HOST_UNREACHABLE &&
+    win::kTooManyOpenFiles == ERROR_TOO_MANY_OPEN_FILES &&
+    win::kInvalidHandle == ERROR_INVALID_HANDLE);
 
 constexpr std::size_t kWideCapacity = 2 * TextFile::kNameCapacity + 2;
 
@@ -30,47 +49,7 @@ constexpr std::size_t kWideCapacity = 2 * TextFile::kNameCapacity + 2;
 wchar_t inbox[kWideCapacity] = {};
 std::size_t inbox_length = 0;
 
-int ErrorNumber(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_BAD_PATHNAME:
-      return kNoEntry;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_NETWORK_ACCESS_DENIED:
-      return kAccessDenied;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return kExists;
-    case ERROR_DIRECTORY:
-      return kNotADirectory;
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_BUFFER_OVERFLOW:
-      return kNameTooLong;
-    case ERROR_INVALID_NAME:
-      return kInvalid;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return kFullDisk;
-    case ERROR_FILE_TOO_LARGE:
-      return kFileTooLarge;
-    case ERROR_WRITE_PROTECT:
-      return kReadOnlyFileSystem;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return kTooManyFiles;
-    case ERROR_INVALID_HANDLE:
-      return kBadFile;
-    default:
-      return kInputOutput;
-  }
-}
-
-int LastError() { return ErrorNumber(GetLastError()); }
+int LastError() { return LinuxErrorNumber(GetLastError()); }
 
 // `name` as UTF-16 after `prefix` (prefix_length characters) in `out`; false when it is not
 // UTF-8 or does not fit.

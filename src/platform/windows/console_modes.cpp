@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/windows_key_events.h"
 
@@ -33,6 +35,7 @@ std::atomic<bool> taken{false};
 std::atomic<bool> break_requested{false};
 std::atomic<int> end_status{0};
 HANDLE wake_event = nullptr;
+bool console_tried = false;  // TakeConsole has run: the backend's own ways out wait, if any do
 
 constexpr std::string_view kRestore = "\x1b[0m\x1b[?25h\x1b[?2026l\x1b[0 q";
 constexpr DWORD kOutputModes = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT |
@@ -73,9 +76,20 @@ void OnAbort(int signal_number) {
   std::raise(signal_number);
 }
 
+// The end through exit before TakeConsole: what was written goes out first, then the prompt.
+void WaitAtExitInOwnWindow() {
+  if (console_tried || !InOwnConsoleWindow()) return;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  WaitForKeyBeforeClosing(GetStdHandle(STD_OUTPUT_HANDLE), true);
+}
+
 }  // namespace
 
+void WaitAtExitBeforeTheConsoleIsTaken() { std::atexit(WaitAtExitInOwnWindow); }
+
 bool TakeConsole(ConsoleHandles& handles, ConsoleStart& found) {
+  console_tried = true;
   handles.input = GetStdHandle(STD_INPUT_HANDLE);
   handles.output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD input_mode = 0;
@@ -84,6 +98,8 @@ bool TakeConsole(ConsoleHandles& handles, ConsoleStart& found) {
   found.input_pipe = GetFileType(handles.input) == FILE_TYPE_PIPE;
   found.output_console = GetConsoleMode(handles.output, &output_mode) != 0;
   found.output_pipe = GetFileType(handles.output) == FILE_TYPE_PIPE;
+  const char* harness = std::getenv(kPipeToTerminalVariable);
+  found.pipe_to_terminal = harness != nullptr && std::string_view(harness) == "1";
   handles.output_is_console = found.output_console;
   // Whether the console takes escape sequences only setting the mode tells; it is set back at
   // once when the program cannot run.
@@ -93,8 +109,8 @@ bool TakeConsole(ConsoleHandles& handles, ConsoleStart& found) {
     if (found.output_console) SetConsoleMode(handles.output, output_mode);
     return false;
   }
-  // Output into a pipe goes to a terminal that shows escape sequences itself; the size is still
-  // the console window's.
+  // Output into the tests' pipe goes to a terminal that shows escape sequences itself; the size
+  // is still the console window's.
   handles.screen = handles.output_is_console ? handles.output
                                              : CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                                            FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -35,6 +35,11 @@ bool InOwnConsoleWindow();
 // RestoreConsole: the input is taken over only for the wait.
 void WaitForKeyBeforeClosing(HANDLE output, bool at_line_start);
 
+// Until TakeConsole, every end of the program is a text to read, ended through exit (--help,
+// --version, a mistake on the command line, an inbox that cannot be used): in a window of its
+// own the end then waits for a key too, so that the window does not close with it unread.
+void WaitAtExitBeforeTheConsoleIsTaken();
+
 // Writes the restore sequence (SGR 0, cursor shown in the console's own shape, synchronized
 // output ended), drops the keys not read, and gives back every setting TakeConsole changed. Runs
 // once; later calls do nothing. Safe in the crash handlers.
