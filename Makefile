@@ -38,13 +38,17 @@ build:
 	@$(MAKE) --no-print-directory configure
 	@cmake --build $(BUILD)
 
+# Then why each skipped test was skipped (as a user: those that need root).
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j 4 -LE load
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j 4 -LE load || status=$$?; \
+	  bash tests/run_summary.sh $(BUILD); exit $$status
 
-# The heavy tests: many applicants at once, real X terminals, a browser.
+# The heavy tests: many applicants at once, real X terminals, a browser; then the figures they
+# measured (the SSH attacks') and why any was skipped.
 load-test: build
 	@bash tools/install-deps.sh load
-	@ctest --test-dir $(BUILD) --output-on-failure -L load --no-tests=ignore
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -L load --no-tests=ignore || status=$$?; \
+	  bash tests/run_summary.sh $(BUILD); exit $$status
 
 # The terminal output, palette mode's savings, the release's selection animation's CPU beside its
 # floor, then the peak memory of a whole run of the release binary (and, to compare, of this
