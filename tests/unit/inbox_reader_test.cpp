@@ -106,7 +106,7 @@ TEST_F(ReaderTest, EveryKindReadsBackWhatTheWriterWrote) {
 
 TEST_F(ReaderTest, APartialApplicationWholeOrCutReadsBack) {
   Answer();
-  ASSERT_TRUE(WritePartialApplicationFile(kCoder));
+  ASSERT_EQ(WritePartialApplicationFile(kCoder), 0);
   const std::filesystem::path path = dir / "\xC3\xA9z-coder-partial.app";
   InboxApplication app;
   std::string error;
