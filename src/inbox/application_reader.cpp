@@ -308,11 +308,12 @@ bool ReadInboxDirectory(const std::string& directory, InboxListing& listing, std
     if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
     if (!IsApplicationName(name)) continue;
-    // Only regular files (also through a link); another entry is passed over silently.
+    // Only regular files (also through a link); another entry is passed over silently. One that
+    // cannot be looked at (a link that leads nowhere) is read below, which names it.
     if (entry->d_type != DT_REG) {
       struct stat status {};
       if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
-      if (fstatat(dir_descriptor, entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode))
+      if (fstatat(dir_descriptor, entry->d_name, &status, 0) == 0 && !S_ISREG(status.st_mode))
         continue;
     }
     InboxApplication app;
