@@ -120,7 +120,10 @@ bool ParseInboxApplication(std::string_view bytes, std::string_view name, InboxA
     const Match match = MatchLayout(bytes, layout, answers);
     const std::string kind_name(KindName(kind));
     if (!match.whole && !(app.partial && match.ended_early)) {
-      if (match.lines == layout.size())
+      if (match.lines == layout.size() && match.ended_early)
+        error =
+            "not an application: the " + kind_name + " layout's last line is not ended by CR LF";
+      else if (match.lines == layout.size())
         error = "not an application: something follows the " + kind_name + " layout's last line";
       else if (match.ended_early)
         error = "not an application: the " + kind_name + " layout ends after line " +

@@ -161,6 +161,10 @@ TEST(Reader, WhatIsNoApplicationIsTurnedAwayWithItsReason) {
        "not an application: line 2 is not the distro layout's"},
       {whole.substr(0, whole.size() - 2) + "\n", "distro.app",
        "not an application: line 13 is not the distro layout's"},
+      {whole.substr(0, whole.size() - 2), "distro.app",
+       "not an application: the distro layout's last line is not ended by CR LF"},
+      {whole.substr(0, whole.size() - 1), "distro.app",
+       "not an application: the distro layout's last line is not ended by CR LF"},
   };
   for (const auto& c : cases) {
     InboxApplication app;
