@@ -9,7 +9,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: all configure build run web web-screenshot test load-test bench screenshots clean release release-build install uninstall \
-        deb windows windows-test
+        deb deb-web windows windows-test
 
 all: build
 
@@ -38,18 +38,23 @@ build:
 	@$(MAKE) --no-print-directory configure
 	@cmake --build $(BUILD)
 
+# Then why each skipped test was skipped (as a user: those that need root).
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j 4 -LE load
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j 4 -LE load || status=$$?; \
+	  bash tests/run_summary.sh $(BUILD); exit $$status
 
-# The heavy tests: many applicants at once, real X terminals, a browser.
+# The heavy tests: many applicants at once, real X terminals, a browser; then the figures they
+# measured (the SSH attacks') and why any was skipped.
 load-test: build
 	@bash tools/install-deps.sh load
-	@ctest --test-dir $(BUILD) --output-on-failure -L load --no-tests=ignore
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -L load --no-tests=ignore || status=$$?; \
+	  bash tests/run_summary.sh $(BUILD); exit $$status
 
 # The terminal output, palette mode's savings, the release's selection animation's CPU beside its
 # floor, then the peak memory of a whole run of the release binary (and, to compare, of this
 # build's); then the web server's: a whole session's bytes over its socket, its memory with 50
-# sessions; then an SSH session's memory with 100 open (as root).
+# sessions, its CPU time and echo time with 50 applicants typing beside a plain socket.io
+# terminal server's; then an SSH session's memory with 100 open (as root).
 bench: build release-build
 	@cmake --build $(BUILD) --target terminal_bench palette_bench animation_bench
 	@./$(BUILD)/terminal_bench ./$(BUILD)/quindle-apply
@@ -67,7 +72,8 @@ bench: build release-build
 screenshots: build
 	@bash tools/screenshots.sh $(BUILD)/screenshot_tool docs/screenshots
 
-# docs/screenshots/web.png: the web page with the menu, as Debian's Chromium shows it.
+# docs/screenshots/web.png: the web page with the menu, as Debian's Chromium shows it, and on a phone
+# held upright and sideways (web-phone-portrait.png, web-phone-landscape.png).
 web-screenshot: build
 	@bash tools/install-deps.sh load
 	@node tests/web/screenshot.js $(BUILD)/quindle-apply docs/screenshots/web.png
@@ -106,6 +112,12 @@ uninstall:
 # installs it.
 deb: release-build
 	@cmake --build $(RELEASE) --target deb_package
+
+# $(DIST)/quindle-apply-web_VERSION_amd64.deb, the web server's package, which depends on the
+# program's: `apt install ./dist/quindle-apply_*.deb ./dist/quindle-apply-web_*.deb`.
+deb-web: release-build
+	@bash tools/install-deps.sh web
+	@cmake --build $(RELEASE) --target web_deb_package
 
 # The Windows program, cross-built with mingw-w64: build-windows/quindle-apply.exe, and its tests,
 # run under wine.

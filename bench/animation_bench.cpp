@@ -4,7 +4,8 @@
 // /proc/PID/schedstat (time on a CPU, in nanoseconds). Every chunk of output is kept with the time
 // it came. The floor is a bare loop in a pseudo-terminal of its own that writes the same chunks at
 // the same moments, sleeping in between: what drawing and waiting cost at the least. Both are
-// measured several times and their medians printed with the ratio.
+// measured several times, the floor right after each run of the program; their medians are
+// printed with the median of the runs' ratios.
 //
 //   animation_bench path/to/quindle-apply [RUNS]
 #include <poll.h>
@@ -165,10 +166,16 @@ int main(int argc, char** argv) {
     for (const Chunk& chunk : chunks) bytes += chunk.bytes.size();
     writes = chunks.size();
   }
+  // Each run's program beside the floor run right after it: the machine's load drifts less
+  // between the two than over all the runs.
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < program_cpu.size(); ++i)
+    ratios.push_back(static_cast<double>(program_cpu[i]) / static_cast<double>(floor_cpu[i]));
+  std::sort(ratios.begin(), ratios.end());
   const double program_ms = MedianMs(program_cpu), floor_ms = MedianMs(floor_cpu);
   std::printf(
       "selection animation      cpu %.2f ms, the floor (its %zu writes, %zu bytes, with the same "
-      "waits) %.2f ms: %.2fx, medians of %d runs\n",
-      program_ms, writes, bytes, floor_ms, program_ms / floor_ms, runs);
+      "waits) %.2f ms: %.2fx (median of the runs' ratios), medians of %d runs\n",
+      program_ms, writes, bytes, floor_ms, ratios[ratios.size() / 2], runs);
   return 0;
 }

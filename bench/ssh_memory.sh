@@ -27,10 +27,10 @@ programs() {
   done
   echo "$count"
 }
-# Eight at a time, as the page lets at most ten from one address log in at once.
+# Sixteen at a time, as the page lets at most twenty from one network block log in at once.
 for ((n = 1; n <= sessions; n++)); do
   t new-window -d "env TERM=tmux-256color COLORTERM=truecolor bash $tmp/client.sh"
-  ((n % 8 == 0 || n == sessions)) || continue
+  ((n % 16 == 0 || n == sessions)) || continue
   end=$((SECONDS + 30))
   until (($(logged_in) >= n)); do
     ((SECONDS < end)) || fail "only $(logged_in) of $n sessions logged in"

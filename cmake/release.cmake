@@ -82,3 +82,13 @@ if(NOT QUINDLE_STATIC AND NOT QUINDLE_SANITIZE AND NOT QUINDLE_FUZZ AND NOT WIN3
   set_tests_properties(e2e.release_package PROPERTIES FIXTURES_REQUIRED release_archive
                                                       LABELS e2e TIMEOUT 300)
 endif()
+
+# dist/quindle-apply-web_VERSION_amd64.deb: the web server as a package of its own, beside the
+# program's (tools/pack-web-deb.sh), with web/node_modules as npm ci built it here.
+set(QUINDLE_WEB_DEB_NAME quindle-apply-web_${PROJECT_VERSION}_amd64.deb)
+add_custom_target(
+  web_deb_package
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tools/pack-web-deb.sh ${QUINDLE_DIST_DIR}/${QUINDLE_WEB_DEB_NAME}
+          ${PROJECT_VERSION}
+  COMMENT "Packing ${QUINDLE_WEB_DEB_NAME}"
+  VERBATIM)

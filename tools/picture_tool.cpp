@@ -307,14 +307,18 @@ constexpr std::array<std::string_view, 2> kSourceHeader = {
     "; A screen picture of quindle-apply: 25 rows of 80 characters between bars (UTF-8 of code",
     "; page 437), then each cell's attribute as two hex digits (background, foreground)."};
 
-// What a source says of its picture: the comment lines it opens with, less the tool's own header.
+// What a source says of its picture: the comment and blank lines it opens with (after a
+// byte-order mark), less the tool's own header.
 std::string Description(std::string_view source) {
+  if (source.starts_with("\xEF\xBB\xBF")) source.remove_prefix(3);
   std::string out;
-  while (!source.empty() && source.front() == ';') {
+  while (!source.empty()) {
     const std::size_t end = std::min(source.find('\n'), source.size());
     std::string_view line = source.substr(0, end);
-    source.remove_prefix(std::min(end + 1, source.size()));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const bool blank = line.find_first_not_of(" \t") == std::string_view::npos;
+    if (!blank && line.front() != ';') break;
+    source.remove_prefix(std::min(end + 1, source.size()));
     if (line != kSourceHeader[0] && line != kSourceHeader[1]) out += std::string(line) + "\n";
   }
   return out;

@@ -12,6 +12,7 @@
 
 #include "apps/application_layouts.h"
 #include "apps/questions.h"
+#include "display/console.h"
 #include "display/cp437.h"
 #include "display/screen.h"
 #include "display/text_file.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr std::string_view kPlace = "WriteApplicationFile";
+constexpr std::string_view kPartialPlace = "WritePartialApplicationFile";
 
 // The file's text, CP437, every line ended by 13, 10, and where each line's characters end.
 struct FileText {
@@ -208,15 +210,21 @@ ShortString WriteApplicationFile(ApplicationKind kind) {
   return TakenName(name, file);
 }
 
-bool WritePartialApplicationFile(ApplicationKind kind) {
+int WritePartialApplicationFile(ApplicationKind kind) {
   FileText file_text;
   BuildFileText(FileLayout(kind), file_text);
   TextFile file;
   CreateTextFile(file, PathOf(PartialApplicationFileName(kind)).view());
   WriteFileText(file, file_text.Text());
   CloseTextFile(file);
-  const bool saved = InOutResult() == 0;
-  if (!saved) DiscardTextFile(file);
+  const int error = InOutResult();
+  if (error != 0) DiscardTextFile(file);
   ClearInOutResult();
-  return saved;
+  return error;
+}
+
+void PartialApplicationLost(ApplicationKind kind, int error) {
+  FileText file_text;
+  BuildFileText(FileLayout(kind), file_text);
+  RunTimeError(error, kPartialPlace, file_text.Text());
 }

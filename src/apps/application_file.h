@@ -37,5 +37,9 @@ std::size_t LeftApplicationName(std::string_view text, char* name, std::size_t c
 int TakeOverLeftApplications();
 
 // Saves the answers given so far as an unfinished application of `kind` (the unanswered lines
-// empty), in the same way but never ending the program: false when it could not be saved.
-bool WritePartialApplicationFile(ApplicationKind kind);
+// empty), in the same way but never ending the program: 0, or the error number when it could not
+// be saved (and nothing of it is left).
+int WritePartialApplicationFile(ApplicationKind kind);
+// Ends the program as a failed save does, for the partial application that could not be saved:
+// "Runtime error N at WritePartialApplicationFile." with its text after the report.
+[[noreturn]] void PartialApplicationLost(ApplicationKind kind, int error);

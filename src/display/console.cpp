@@ -22,6 +22,7 @@ struct ConsoleState {
   static constexpr int kMostExitProcedures = 4;
   void (*exit_procedures[kMostExitProcedures])() = {};
   int exit_procedure_count = 0;
+  bool ending = false;  // on the way out: the exit procedures run
 };
 
 ConsoleState console;
@@ -40,6 +41,7 @@ void RunExitProcedures() {
 // The exit procedures, then the backend's Exit, which does not return; the abort only tells the
 // compiler so.
 [[noreturn]] void EndProgram(int code, std::string_view report, std::string_view appendix) {
+  console.ending = true;
   RunExitProcedures();
   Backend().Exit(code, report, appendix);
   std::abort();
@@ -134,6 +136,7 @@ void StartConsole(ConsoleBackend& backend) {
   console.keys.end_status = 0;
   console.paste_accepted = false;
   console.exit_procedure_count = 0;
+  console.ending = false;
 }
 
 void AddExitProcedure(void (*procedure)()) {
@@ -239,7 +242,9 @@ void RunTimeError(int number, std::string_view place, std::string_view appendix)
   char report[128];
   std::snprintf(report, sizeof report, "Runtime error %d at %.*s.", number,
                 static_cast<int>(place.size()), place.data());
-  Present();
+  // From an exit procedure the screen has been presented already, if it could be: the terminal
+  // may be gone, or too small to show it without waiting for a resize.
+  if (!console.ending) Present();
   EndProgram(number, report, appendix);
 }
 

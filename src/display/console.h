@@ -53,6 +53,8 @@ void WritePalette(const Palette& p);
 
 // Ends the program at once with "Runtime error N at PLACE." and exit code N. `appendix`, CP437
 // text with lines ended by 13, 10, is shown after the report (what the user would otherwise lose).
+// Raised by an exit procedure, it takes the place of the way out under way: the exit procedures
+// left still run, then the program ends with this report and code.
 [[noreturn]] void RunTimeError(int number, std::string_view place, std::string_view appendix = {});
 
 // The exit procedures: run once each, the last added first, on every way out of the program

@@ -149,7 +149,10 @@ bool ParseInboxApplication(std::string_view bytes, std::string_view name, InboxA
     const Match match = MatchLayout(bytes, layout, answers);
     const std::string kind_name(KindName(kind));
     if (!match.whole && !(app.partial && match.ended_early)) {
-      if (match.lines == layout.size())
+      if (match.lines == layout.size() && match.ended_early)
+        error =
+            "not an application: the " + kind_name + " layout's last line is not ended by CR LF";
+      else if (match.lines == layout.size())
         error = "not an application: something follows the " + kind_name + " layout's last line";
       else if (match.ended_early)
         error = "not an application: the " + kind_name + " layout ends after line " +
@@ -323,11 +326,12 @@ bool ReadInboxDirectory(const std::string& directory, InboxListing& listing, std
     if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
     if (!IsApplicationName(name)) continue;
-    // Only regular files (also through a link); another entry is passed over silently.
+    // Only regular files (also through a link); another entry is passed over silently. One that
+    // cannot be looked at (a link that leads nowhere) is read below, which names it.
     if (entry->d_type != DT_REG) {
       struct stat status {};
       if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
-      if (fstatat(dir_descriptor, entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode))
+      if (fstatat(dir_descriptor, entry->d_name, &status, 0) == 0 && !S_ISREG(status.st_mode))
         continue;
     }
     InboxApplication app;

@@ -210,14 +210,21 @@ expect_mistakes() {
 # Microseconds since the epoch.
 now_us() { echo "${EPOCHREALTIME/./}"; }
 
+# Whether the command comes true within that many seconds, tried every 20 ms.
+within() {
+  local seconds=$1
+  shift
+  local deadline=$(($(now_us) + seconds * 1000000))
+  until "$@"; do
+    (($(now_us) < deadline)) || return 1
+    sleep 0.02
+  done
+}
+
 wait_until() {
   local seconds=$1 what=$2
   shift 2
-  local deadline=$(($(now_us) + seconds * 1000000))
-  until "$@"; do
-    (($(now_us) < deadline)) || fail "$what (waited $seconds s)"
-    sleep 0.02
-  done
+  within "$seconds" "$@" || fail "$what (waited $seconds s)"
 }
 
 shows() { [[ $(screen 2>/dev/null) == *"$1"* ]]; }

@@ -212,6 +212,9 @@ done
 [ "$("$INBOX_TOOL" --version)" = "$("$PROGRAM" --version | sed 's/quindle-apply/quindle-inbox/')" ] ||
   fail "--version: $("$INBOX_TOOL" --version)"
 "$INBOX_TOOL" --help | grep -q "export --csv|--json" || fail "--help does not name export"
+# --help fits an 80-column terminal.
+wide=$("$INBOX_TOOL" --help | awk 'length($0) > 79')
+[ -z "$wide" ] || fail "--help has lines wider than 79 columns: $wide"
 "$INBOX_TOOL" list "$WORK/missing" >/dev/null 2>"$WORK/err" && status=0 || status=$?
 [ "$status" = 1 ] && grep -qx "quindle-inbox: $WORK/missing: cannot be read: No such file or directory" "$WORK/err" ||
   fail "list of a missing directory: status $status, stderr $(cat "$WORK/err")"

@@ -6,18 +6,15 @@ set -euo pipefail
 
 source "$(dirname "$0")/e2e_lib.sh" "$1"
 
-# Waits until item $1 is highlighted and the other two are not: exactly one item is on red.
-wait_for_only_highlight() {
-  for ((i = 0; i < 200; i++)); do
-    local others=0
-    for item in 1 2 3; do
-      if [ "$item" != "$1" ] && highlighted "$item"; then others=1; fi
-    done
-    if [ "$others" = 0 ] && highlighted "$1"; then return 0; fi
-    sleep 0.05
+# Item $1 is highlighted and the other two are not: exactly one item is on red.
+only_highlight() {
+  local item
+  for item in 1 2 3; do
+    if [ "$item" != "$1" ] && highlighted "$item"; then return 1; fi
   done
-  fail "menu item $1 is not the only one highlighted"
+  highlighted "$1"
 }
+wait_for_only_highlight() { wait_until 10 "menu item $1 is not the only one highlighted" only_highlight "$1"; }
 
 PANE_TERM=xterm-256color PANE_COLORTERM= start_program
 

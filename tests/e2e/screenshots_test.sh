@@ -20,9 +20,9 @@ fail() {
 if command -v ansilove >/dev/null && command -v apngasm >/dev/null; then
   (cd "$work" && bash "$source_dir/tools/screenshots.sh" "$build/screenshot_tool" rendered) ||
     fail "tools/screenshots.sh failed"
-  # web.png is the web page's picture, taken in the browser (make web-screenshot, by
-  # tests/web/screenshot.js).
-  [ "$(ls "$work/rendered")" = "$(ls "$committed" | grep -vx web.png)" ] ||
+  # web.png and web-phone-*.png are the web page's pictures, taken in the browser (make
+  # web-screenshot, by tests/web/screenshot.js).
+  [ "$(ls "$work/rendered")" = "$(ls "$committed" | grep -vx 'web\(-phone-.*\)\?\.png')" ] ||
     fail "rendered $(ls "$work/rendered" | tr '\n' ' '), committed $(ls "$committed" | tr '\n' ' ')"
   for image in $images; do
     cmp -s "$work/rendered/$image.png" "$committed/$image.png" ||

@@ -163,13 +163,13 @@ exec tail -f /dev/null --pid=$$ -s 0.2
 EOF
 new_server qa 80 25
 t set -g default-size 80x25
-# They connect eight at a time, each eight once the last have logged in: the page lets at most
-# ten connections from one address log in at once.
+# They connect sixteen at a time, each sixteen once the last have logged in: the page lets at
+# most twenty connections from one network block log in at once.
 started=0
 for a in "${applicants[@]}" "${leavers[@]}"; do
   t new-window -d -t "qa:${a%% *}" \
     "env TERM=tmux-256color COLORTERM=truecolor LC_PAPER=C.UTF-8 bash $run/client.sh ${a%% *}"
-  ((++started % 8 == 0)) || continue
+  ((++started % 16 == 0)) || continue
   end=$(end_in 30)
   until (($(logged_in) >= started)); do
     ((SECONDS < end)) || fail "only $(logged_in) of $started applicants logged in"

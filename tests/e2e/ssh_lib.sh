@@ -70,14 +70,15 @@ server_processes() {
 }
 
 # Ends each pid given, and waits (up to 5 s) until they are gone; SIGKILL for those that stay.
+# Those already gone are no failure: a caller under set -e goes on.
 end_processes() {
   [ $# -gt 0 ] || return 0
-  kill "$@" 2>/dev/null
+  kill "$@" 2>/dev/null || true
   for _ in $(seq 50); do
     kill -0 "$@" 2>/dev/null || return 0
     sleep 0.1
   done
-  kill -KILL "$@" 2>/dev/null
+  kill -KILL "$@" 2>/dev/null || true
 }
 
 server_cleanup() {
@@ -113,17 +114,34 @@ for_this_test() {
     -e "s|/srv/quindle/inbox|$inbox|"
 }
 
-# A port of 127.0.0.1 that nothing listens on (IPv4 or IPv6), at random from 20000 to 59999.
+# A port of 127.0.0.1 that sshd can bind: below the range the kernel hands out to outgoing
+# connections (ip_local_port_range), so that no client takes it meanwhile, and held by no socket
+# in any state (listening, connected, TIME_WAIT), IPv4 or IPv6; at random from 10000 up.
 free_port() {
-  local listening=" " local_address state candidate
-  while read -r _ local_address _ state _; do
-    [ "$state" = 0A ] && listening+="$((16#${local_address##*:})) "
+  local low=32768 taken=" " local_address candidate
+  read -r low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || true
+  ((low > 10100)) || low=32768
+  while read -r _ local_address _; do
+    [[ $local_address == *:* ]] && taken+="$((16#${local_address##*:})) "
   done < <(cat /proc/net/tcp /proc/net/tcp6 2>/dev/null)
   while :; do
-    candidate=$((20000 + RANDOM % 40000))
-    [[ $listening == *" $candidate "* ]] || break
+    candidate=$((10000 + RANDOM % (low - 10000)))
+    [[ $taken == *" $candidate "* ]] || break
   done
   echo "$candidate"
+}
+
+# The page's check (sshd -T, expected beside actual) on the configuration file $1, for this
+# test's account and drop-in; its reload left out.
+page_check() {
+  local check
+  check=$(page_block sh '# Each setting of the drop-in, expected beside what sshd takes for the account.' |
+    sed -e "s|/etc/ssh/sshd_config.d/00-quindle-apply.conf|$tmp/sshd/quindle-apply.conf|" \
+      -e "s|user=apply,|user=$account,|")
+  [[ $check == *"systemctl reload ssh"* ]] || fail "the page has no check before its reload"
+  check=${check//systemctl reload ssh/true}
+  # shellcheck disable=SC2016 # $config and $@ are the inner shell's
+  config=$1 bash -c 'sshd() { /usr/sbin/sshd -f "$config" "$@"; }; '"$check"
 }
 
 start_server() {
@@ -156,7 +174,8 @@ start_server() {
   # sshd's privilege separation directory, which its service makes otherwise.
   [ -d /run/sshd ] || mkdir -m 755 /run/sshd
 
-  for _ in 1 2 3 4 5; do
+  local attempt tries=
+  for attempt in 1 2 3 4 5; do
     port=$(free_port)
     # As Debian's sshd_config is: the drop-in first, then the host's own settings, here with the
     # internal sftp server, which runs without the login shell. Then this instance's own.
@@ -176,12 +195,16 @@ PidFile none
 EOF
     /usr/sbin/sshd -t -f "$tmp/sshd/sshd_config" 2>"$tmp/sshd/log" ||
       fail "sshd refuses the configuration: $(cat "$tmp/sshd/log")"
-    # The page's check: sshd's settings for the account have the page's ForceCommand.
-    local shown
-    shown=$(/usr/sbin/sshd -T -f "$tmp/sshd/sshd_config" \
-      -C "user=$account,host=localhost,addr=127.0.0.1" | grep -i '^forcecommand ' || true)
-    [ "$shown" = "forcecommand $command" ] ||
-      fail "sshd -T shows '$shown' for the account, not the page's ForceCommand $command"
+    # The page's check passes on this configuration, and fails loudly, naming the setting, once
+    # a later line undoes one (as a MaxStartups at the end of sshd_config would).
+    page_check "$tmp/sshd/sshd_config" >"$tmp/sshd/check" 2>&1 ||
+      fail "the page's check fails: $(cat "$tmp/sshd/check")"
+    grep -q "^ok   forcecommand  *expected $command$" "$tmp/sshd/check" ||
+      fail "the page's check does not show the page's ForceCommand: $(cat "$tmp/sshd/check")"
+    { cat "$tmp/sshd/sshd_config" && echo "MaxStartups 10:30:100"; } >"$tmp/sshd/overridden"
+    ! page_check "$tmp/sshd/overridden" >"$tmp/sshd/check" 2>&1 &&
+      grep -q "^DIFF maxstartups " "$tmp/sshd/check" && grep -q "differ" "$tmp/sshd/check" ||
+      fail "the page's check does not fail on a later MaxStartups: $(cat "$tmp/sshd/check")"
     # Under umask 077, as on a hardened host: the files must still be readable by the group.
     (umask 077 && exec /usr/sbin/sshd -D -e -f "$tmp/sshd/sshd_config" \
       </dev/null >"$tmp/sshd/log" 2>&1) &
@@ -198,11 +221,13 @@ EOF
         -o GlobalKnownHostsFile=/dev/null -o LogLevel=ERROR)
       return 0
     fi
+    tries+="
+  try $attempt, port $port: $(tail -n 1 "$tmp/sshd/log")"
     end_processes "$sshd_pid"
     wait "$sshd_pid" 2>/dev/null || true
     sshd_pid=
   done
-  skip "sshd did not start: $(tail -n 1 "$tmp/sshd/log")"
+  fail "sshd did not start in 5 tries on free ports:$tries"
 }
 
 logged_in() { grep -c "Accepted none for $account " "$tmp/sshd/log" || true; }

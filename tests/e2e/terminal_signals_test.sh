@@ -88,11 +88,7 @@ stopped_then_ended() {
     state=$(process_state "$pid" 2>/dev/null)
     [ -z "$state" ] || [ "$state" = Z ]
   }
-  for _ in $(seq 40); do
-    gone && break
-    sleep 0.05
-  done
-  gone || { kill -KILL "$pid"; fail "stopped, then ended, the program is still there (state $state)"; }
+  within 2 gone || { kill -KILL "$pid"; fail "stopped, then ended, the program is still there (state $state)"; }
 }
 
 # The terminal goes away: the pane is killed under the program.
@@ -103,15 +99,9 @@ hung_up() {
   pid=$(program_pid)
   t kill-pane -t e2e
   running() { kill -0 "$pid" 2>/dev/null; }
-  for _ in $(seq 40); do
-    running || break
-    sleep 0.05
-  done
-  running && { kill -KILL "$pid"; fail "the program goes on without its terminal"; }
-  for _ in $(seq 100); do
-    ended && break
-    sleep 0.05
-  done
+  stopped() { ! kill -0 "$pid" 2>/dev/null; }
+  within 2 stopped || { kill -KILL "$pid"; fail "the program goes on without its terminal"; }
+  wait_until 5 "the program's status was never written" ended
   status=$(cat "$STATUS" 2>/dev/null)
   [ "$status" = 129 ] || fail "without its terminal the program ended with status '$status'"
 }

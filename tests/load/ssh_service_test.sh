@@ -6,7 +6,7 @@
 # first) so that the test takes a minute or two:
 # - a temporary file a dead session left (a whole application, the beginning of one) takes its
 #   name when the next applicant connects, readable by the readers;
-# - 200 silent connections from 127.0.0.2 while twenty applicants from 127.0.0.3 all get in and
+# - 200 silent connections from 127.0.0.2 while twenty applicants from 127.0.1.3 all get in and
 #   save, each file byte for byte its applicant's under the name its screen showed;
 # - `ssh -N` is dropped after UnusedConnectionTimeout, and so is a client of its own making that
 #   opens a session and asks for no command;
@@ -153,7 +153,7 @@ rm -f "$inbox/distro.app" "$inbox/distro-partial.app"
 echo "ok: what a dead session left is taken over by the next"
 
 # 200 silent connections from 127.0.0.2, each made again as soon as sshd drops it, while twenty
-# applicants from 127.0.0.3 apply, five at a time.
+# applicants from 127.0.1.3, another /24 (sshd counts a block's), apply, five at a time.
 cat >"$run/flood.py" <<'EOF'
 import socket, sys, time
 port = int(sys.argv[1])
@@ -190,7 +190,7 @@ for group in 0 1 2 3; do
   pids=()
   for ((i = 1; i <= 5; i++)); do
     n=$((group * 5 + i))
-    connect "a$n" 127.0.0.3
+    connect "a$n" 127.0.1.3
     apply "a$n" "$n" >"$run/log.a$n" 2>&1 &
     pids+=("$!")
   done
@@ -202,7 +202,7 @@ for ((n = 1; n <= 20; n++)); do check_saved "a$n" "$n"; done
 kill "$flooder"
 wait "$flooder" 2>/dev/null || true
 flooder=
-echo "ok: twenty applicants from 127.0.0.3 saved during 200 silent connections from 127.0.0.2"
+echo "ok: twenty applicants from 127.0.1.3 saved during 200 silent connections from 127.0.0.2"
 
 # ssh -N: logged in, no session: dropped after UnusedConnectionTimeout.
 start=$SECONDS

@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/answers.h"
@@ -23,6 +24,7 @@
 #include "apps/form.h"
 #include "apps/partial_application.h"
 #include "display/console.h"
+#include "display/system_log.h"
 #include "display/text_file.h"
 #include "memory_backend.h"
 #include "temporary_directory.h"
@@ -186,6 +188,42 @@ TEST_F(InboxTest, ASessionEndedEarlyLeavesWhatWasAnswered) {
     EXPECT_NE(text.find("\xB3 home phone # ..... 555-01\r\n"), std::string::npos) << c.way;
     EXPECT_NE(text.find("\xB3 data phone # ..... \r\n"), std::string::npos) << c.way;
   }
+}
+
+std::vector<std::string> logged;
+void Log(std::string_view line) { logged.emplace_back(line); }
+
+// A partial application that cannot be saved (here the inbox is gone) is not lost silently: the
+// program ends as a failed save does, the report with the text, whichever way the session ended,
+// and the system's log gets one line with the error and the number of answers, not the answers.
+TEST_F(InboxTest, APartialThatCannotBeSavedIsReportedAndLogged) {
+  SetSystemLogHook(Log);
+  for (const bool hang_up : {true, false}) {
+    Restart();
+    logged.clear();
+    const std::int64_t at = Type({"ghost", "ann"});
+    backend->AddText("1", at + 10);  // the field being typed in counts as an answer
+    if (hang_up)
+      backend->AddSessionEnd(129, at + 20);
+    else
+      backend->AddBreak(at + 20);
+    std::filesystem::remove_all(dir);
+    try {
+      RunForm(kArtist);
+      ADD_FAILURE() << "the form returned";
+    } catch (const ProgramEnded& end) {
+      EXPECT_EQ(end.code, 2) << hang_up;
+      EXPECT_EQ(end.report, "Runtime error 2 at WritePartialApplicationFile.") << hang_up;
+      EXPECT_NE(end.appendix.find("\xB3 real name ........ ann\r\n"), std::string::npos);
+      EXPECT_NE(end.appendix.find("\xB3 age .............. 1\r\n"), std::string::npos);
+    }
+    ASSERT_EQ(logged.size(), 1u) << hang_up;
+    EXPECT_EQ(logged[0],
+              "a partial application could not be saved in the inbox, 3 answers lost: Runtime "
+              "error 2 at WritePartialApplicationFile (No such file or directory)");
+    std::filesystem::create_directory(dir);
+  }
+  SetSystemLogHook(nullptr);
 }
 
 TEST_F(InboxTest, PartialApplicationsNeverReplaceOneAnother) {

@@ -106,7 +106,7 @@ TEST_F(ReaderTest, EveryKindReadsBackWhatTheWriterWrote) {
 
 TEST_F(ReaderTest, APartialApplicationWholeOrCutReadsBack) {
   Answer();
-  ASSERT_TRUE(WritePartialApplicationFile(kCoder));
+  ASSERT_EQ(WritePartialApplicationFile(kCoder), 0);
   const std::filesystem::path path = dir / "\xC3\xA9z-coder-partial.app";
   InboxApplication app;
   std::string error;
@@ -161,6 +161,10 @@ TEST(Reader, WhatIsNoApplicationIsTurnedAwayWithItsReason) {
        "not an application: line 2 is not the distro layout's"},
       {whole.substr(0, whole.size() - 2) + "\n", "distro.app",
        "not an application: line 13 is not the distro layout's"},
+      {whole.substr(0, whole.size() - 2), "distro.app",
+       "not an application: the distro layout's last line is not ended by CR LF"},
+      {whole.substr(0, whole.size() - 1), "distro.app",
+       "not an application: the distro layout's last line is not ended by CR LF"},
   };
   for (const auto& c : cases) {
     InboxApplication app;
@@ -188,6 +192,29 @@ TEST(Reader, ReadingAFileTellsWhyItCannot) {
     EXPECT_FALSE(ReadInboxApplication((dir / c.name).string(), app, error)) << c.name;
     EXPECT_EQ(error, c.reason) << c.name;
   }
+  std::filesystem::remove_all(dir);
+}
+
+// In a directory what is no application is passed over silently, and a *.app entry that cannot
+// be read is named, a link that leads nowhere too.
+TEST(Reader, ADirectoryNamesWhatCannotBeReadAndPassesOverTheRest) {
+  const std::filesystem::path dir = MakeTemporaryDirectory("quindle-reader");
+  Write(dir / "notes.txt", "notes\n");
+  Write(dir / ".hidden.app", "hello\r\n");
+  Write(dir / "hello.app", "hello\r\n");
+  std::filesystem::create_directory(dir / "folder.app");
+  ASSERT_EQ(mkfifo((dir / "pipe.app").c_str(), 0600), 0);
+  std::filesystem::create_symlink("folder.app", dir / "to-folder.app");
+  std::filesystem::create_symlink("nowhere.app", dir / "dangling.app");
+  InboxListing listing;
+  std::string error;
+  ASSERT_TRUE(ReadInboxDirectory(dir.string(), listing, error)) << error;
+  EXPECT_TRUE(listing.applications.empty());
+  const std::string prefix = dir.string() + "/";
+  EXPECT_EQ(listing.errors,
+            (std::vector<std::string>{
+                prefix + "dangling.app: cannot be read: No such file or directory",
+                prefix + "hello.app: not an application: it has none of the three layouts"}));
   std::filesystem::remove_all(dir);
 }
 

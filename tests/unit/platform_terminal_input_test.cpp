@@ -3,15 +3,18 @@
 // wait; behind the notice for a small terminal the keys typed are kept and Ctrl-C (as a byte or
 // in the kitty protocol's form) ends the wait at once; the idle time, a hang-up and a failed write
 // end the session with their statuses; the answer to the palette query starts palette mode; each
-// terminal's answers, as the model terminal gives them, choose its colours.
+// terminal's answers, as the model terminal gives them, choose its colours; a resize to the same
+// size draws the whole screen again, palette entries too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "model_terminal.h"
 #include "platform/posix/terminal_io.h"
+#include "platform/posix/terminal_modes.h"
 #include "platform/terminal_backend.h"
 #include "platform_decoder_support.h"
 
@@ -456,6 +459,38 @@ TEST_F(TerminalInputTest, EachTerminalGetsTheColoursItsAnswersShow) {
       if (query != std::string::npos) output.erase(query, 15);
       EXPECT_EQ(output.find("8;2;"), std::string::npos) << c.terminal;
     }
+  }
+}
+
+// A terminal that has lost what it showed (a browser come back to its session) is sent a resize
+// to the size it had: the window is cleared and every cell drawn again, the palette entries it
+// shows set again first. A resize to another size draws everything too, as before.
+TEST_F(TerminalInputTest, AResizeToTheSameSizeDrawsEverythingAgainPaletteEntriesToo) {
+  setenv("TERM", "xterm-256color", 1);
+  for (const char* name : {"COLORTERM", "TMUX", "STY", "TERM_PROGRAM"}) unsetenv(name);
+  const std::string replies =
+      "\x1b]4;0;rgb:0000/0000/0000\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+  for (const int columns : {80, 100}) {
+    ConsoleBackend& backend = Start({{5, replies}, {50, "", columns, 25}});
+    TextMemory cells;
+    cells.fill(Cell{'x', 0x1E});  // yellow on blue
+    const Palette palette = VgaTextModePalette();
+    keys = KeyQueue{};
+    backend.Present(ScreenView{cells, 1, 1, palette}, keys);
+    backend.Input(keys, 10);
+    backend.Present(ScreenView{cells, 1, 1, palette}, keys);
+    const std::size_t before = script.output.size();
+    InstallSignalHandlers();  // the program's own, so that SIGWINCH is noted for the wait
+    raise(SIGWINCH);
+    backend.Input(keys, 100);
+    const std::string after = script.output.substr(before);
+    const std::size_t clear = after.find("\x1b[H\x1b[2J");
+    EXPECT_NE(clear, std::string::npos) << columns << ": " << ShowBytes(after);
+    const std::size_t entries =
+        after.find("\x1b]4;4;rgb:00/00/aa\x1b\\\x1b]4;11;rgb:ff/ff/55\x1b\\");
+    EXPECT_NE(entries, std::string::npos) << columns << ": " << ShowBytes(after);
+    EXPECT_LT(clear, entries) << columns;
+    EXPECT_EQ(std::count(after.begin(), after.end(), 'x'), kScreenCells) << columns;
   }
 }
 

@@ -294,6 +294,13 @@ TEST_F(PictureTool, RoundTripsBetweenSourcesRecordsAndRawPictures) {
       EXPECT_EQ(ReadAll(At("redrawn.txt")), source);
       ASSERT_EQ(Run({"text", ArtPath(k == 1 ? "menu.txt" : "exit.txt"), At("copy.txt")}).status, 0);
       EXPECT_EQ(ReadAll(At("copy.txt")), source);
+      // So do words in paragraphs, and behind the byte-order mark an editor may put in front.
+      const std::string paragraphs = "; the first paragraph\n\n; the second\n\n" + source;
+      WriteAll(At("marked.txt"), "\xEF\xBB\xBF" + paragraphs);
+      ASSERT_EQ(Run({"text", At("marked.txt"), At("copy.txt")}).status, 0);
+      EXPECT_EQ(ReadAll(At("copy.txt")), paragraphs);
+      ASSERT_EQ(Run({"text", At("raw.bin"), At("marked.txt")}).status, 0);
+      EXPECT_EQ(ReadAll(At("marked.txt")), paragraphs);
     }
   }
 

@@ -8,14 +8,16 @@
 // - the exit picture after Escape, as the terminal leaves it, with the ended-session notice,
 //   and "start again";
 // - on a touch screen, the key row and a tap that gives the terminal the keyboard;
-// - a full server's message in the page, with no program started for it.
+// - a full server's message in the page, with no program started for it, and a refused
+//   WebSocket's;
+// - 8 MB of output taken whole by the page, Chromium's pongs telling the server what it took.
 //
 //   node browser_test.js PROGRAM
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { startServer, temporaryDirectory, until, sleep, childrenOf } = require('./lib');
+const { startServer, temporaryDirectory, until, childrenOf } = require('./lib');
 const { findChromium, launch, pageScreen, waitScreen, cellPixels } = require('./browser');
 
 const program = path.resolve(process.argv[2]);
@@ -37,12 +39,20 @@ function appFile(kind, ...answers) {
 // The program in an 80x25 tmux pane: its menu, every cell's character and colours (direct
 // colour, as tmux takes them), then its exit picture after Escape.
 async function terminalPictures() {
-  spawnSync('tmux', [...tmux, 'new-session', '-d', '-x', '80', '-y', '25', `cd ${work} && ${program}; sleep 60`]);
+  const exited = path.join(work, 'exited');
+  spawnSync('tmux', [...tmux, 'new-session', '-d', '-x', '80', '-y', '25', `cd ${work} && ${program}; touch ${exited}; sleep 60`]);
   cleanups.push(() => spawnSync('tmux', [...tmux, 'kill-server']));
   spawnSync('tmux', [...tmux, 'set', '-g', 'escape-time', '0']);
   const capture = (...args) => spawnSync('tmux', [...tmux, 'capture-pane', '-p', ...args], { encoding: 'utf8' }).stdout;
-  await until(() => /48;2;170;0;0m *\x1b\[38;2;255;85;85mapply as an artist/.test(capture('-e')), 20000, 'no menu in tmux');
-  await sleep(500);
+  // The menu up, the title's hint gone, and nothing more drawn from one look to the next.
+  let before = '';
+  await until(() => {
+    const now = capture('-e');
+    const up = /48;2;170;0;0m *\x1b\[38;2;255;85;85mapply as an artist/.test(now) && !now.includes('press [esc] to exit');
+    const settled = up && now === before;
+    before = now;
+    return settled;
+  }, 20000, 'no menu in tmux');
   // tmux carries the colours from one line to the next.
   let fg = null;
   let bg = null;
@@ -66,8 +76,7 @@ async function terminalPictures() {
     return cells;
   });
   spawnSync('tmux', [...tmux, 'send-keys', 'Escape']);
-  await until(() => capture().includes('upload your app to:'), 10000, 'no exit picture in tmux');
-  await sleep(500);
+  await until(() => fs.existsSync(exited), 10000, () => `the program did not end in tmux:\n${capture()}`);
   const exit = capture().split('\n').slice(0, 25).map((row) => row.replace(/\s+$/, '')).join('\n');
   spawnSync('tmux', [...tmux, 'kill-server']);
   return { menu, exit };
@@ -88,18 +97,23 @@ async function waitHighlight(page, item) {
 // The menu's colours in the page against the terminal's: the background of every blank cell,
 // the colour of every full block.
 async function menuColours(page, reference) {
-  const pixel = await cellPixels(page);
-  const wrong = [];
+  let wrong = [];
   let checked = 0;
-  reference.forEach((cells, row) => cells.forEach((cell, col) => {
-    const expected = cell.char === ' ' ? cell.bg : cell.char === '█' ? cell.fg : null;
-    if (!expected) return;
-    checked++;
-    const seen = pixel(col, row);
-    if (seen !== expected) wrong.push(`(${col},${row}) ${cell.char} ${seen} not ${expected}`);
-  }));
+  // Until the page has drawn all of the menu the terminal had.
+  await until(async () => {
+    const pixel = await cellPixels(page);
+    wrong = [];
+    checked = 0;
+    reference.forEach((cells, row) => cells.forEach((cell, col) => {
+      const expected = cell.char === ' ' ? cell.bg : cell.char === '█' ? cell.fg : null;
+      if (!expected) return;
+      checked++;
+      const seen = pixel(col, row);
+      if (seen !== expected) wrong.push(`(${col},${row}) ${cell.char} ${seen} not ${expected}`);
+    }));
+    return wrong.length === 0;
+  }, 10000, () => `cells in other colours than the terminal's: ${wrong.slice(0, 20).join(', ')}`);
   assert.ok(checked > 500, `only ${checked} cells to check`);
-  assert.deepEqual(wrong, [], 'cells in other colours than the terminal\'s');
   const colours = new Set(reference.flat().flatMap((cell) => [cell.fg, cell.bg]));
   for (const vga of ['ffffff', 'aaaaaa', '555555', 'aa5500', 'aa0000', 'ff5555']) {
     assert.ok(colours.has(vga), `the menu shows no ${vga}`);
@@ -236,7 +250,7 @@ async function touch(browser, url) {
   await waitHighlight(page, 1);
   assert.ok(await page.$eval('#keys', (row) => !row.hidden && row.offsetHeight > 0), 'no key row on a touch screen');
   const labels = await page.$$eval('#keys button', (buttons) => buttons.map((b) => b.textContent));
-  assert.deepEqual(labels, ['Esc', '↑', '↓', '←', '→', 'Tab', 'Enter']);
+  assert.deepEqual(labels, ['Esc', '↑', '↓', '←', '→', '⌫', 'Tab', 'Enter']);
   const screen = await page.$eval('.xterm-screen', (e) => e.getBoundingClientRect().width);
   assert.ok(screen <= 400 - 16 && screen > 300, `the terminal is ${screen} wide in 400`);
   await page.$eval('.xterm-helper-textarea', (area) => area.blur());
@@ -265,12 +279,48 @@ async function full(browser) {
   await first.goto(`${server.origin}/`);
   await waitHighlight(first, 1);
   const second = await browser.newPage();
+  await second.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
   await second.goto(`${server.origin}/`);
-  await until(() => second.$eval('#status-text', (e) => e.textContent) .then((t) => t === 'too many applicants right now, please try again in a minute'),
+  await until(() => second.$eval('#notice', (e) => !e.hidden && e.textContent === 'too many applicants right now, please try again in a minute'),
     10000, 'no message for a full server');
+  // Said over the terminal, which shows nothing, and no touch keys beside it.
+  const over = await second.$eval('#notice', (e) => {
+    const r = e.getBoundingClientRect();
+    return r.width > 100 && r.height > 50;
+  });
+  assert.ok(over && await second.$eval('#keys', (e) => e.hidden), 'the refusal is not shown over the terminal alone');
   assert.equal(childrenOf(server.child.pid).length, 1, 'a program started for the refused page');
   await first.close();
   await second.close();
+  assert.equal((await server.stop()).code, 0);
+}
+
+// A page whose WebSocket is refused before any session (here a server that takes only another
+// public origin): the page says it could not reach the server, and the server logs why.
+async function unreachable(browser) {
+  const server = await startServer(['--inbox', inbox, '--program', program, '--origin', 'https://apply.example.org']);
+  cleanups.push(() => server.stop());
+  const page = await browser.newPage();
+  await page.goto(`${server.origin}/`);
+  await until(() => page.$eval('#status-text', (e) => e.textContent).then((t) => t === 'this page could not reach the application server'),
+    10000, async () => `the page says "${await page.$eval('#status-text', (e) => e.textContent)}"`);
+  await until(() => /127\.0\.0\.1: refused GET \/tty: 403, not from this page/.test(server.log), 5000, 'the refusal not in the log');
+  assert.equal(childrenOf(server.child.pid).length, 0, 'a program started for the refused page');
+  await page.close();
+  assert.equal((await server.stop()).code, 0);
+}
+
+// A program that writes far more than the server holds for a browser: the page takes it all, the
+// server's pings, which tell it what the page has taken, answered by Chromium as it reads.
+async function lotsOfOutput(browser) {
+  const file = path.join(work, 'writes-a-lot');
+  fs.writeFileSync(file, "#!/bin/sh\nhead -c 8000000 /dev/zero | tr '\\0' 'y'\nprintf '\\r\\nall of it came\\r\\n'\nexec sleep 60\n", { mode: 0o755 });
+  const server = await startServer(['--inbox', inbox, '--program', file]);
+  cleanups.push(() => server.stop());
+  const page = await browser.newPage();
+  await page.goto(`${server.origin}/`);
+  await waitScreen(page, 'all of it came', 60000);
+  await page.close();
   assert.equal((await server.stop()).code, 0);
 }
 
@@ -296,7 +346,6 @@ async function full(browser) {
   await page.setViewport({ width: 1024, height: 700 });
   await page.goto(url);
   await waitHighlight(page, 1);
-  await sleep(500);
   const checked = await menuColours(page, reference.menu);
 
   await applications(page);
@@ -320,6 +369,8 @@ async function full(browser) {
   await until(() => childrenOf(server.child.pid).length === 0, 10000, 'programs left after the pages closed');
   assert.equal((await server.stop()).code, 0, 'the server stopped with status 0');
   await full(browser);
+  await unreachable(browser);
+  await lotsOfOutput(browser);
   assert.deepEqual(problems, [], 'the page reported errors');
   assert.deepEqual(fs.readdirSync(inbox).sort(), ['_art-partial.app', 'distro.app', 'n_-coder.app', 'pg-art.app']);
   console.log(`PASS (${checked} cells of the menu in the terminal's colours)`);

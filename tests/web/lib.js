@@ -63,14 +63,17 @@ const XTERM_COLOURS = ['000000', 'cd3131', '0dbc79', 'e5e510', '2472c8', 'bc3fbc
   '666666', 'f14c4c', '23d18b', 'f5f543', '3b8eea', 'd670d6', '29b8db', 'e5e5e5'];
 
 // One applicant: connect() opens the socket (the server's own, or url through a proxy, with ws's
-// options); the screen is its terminal's.
+// options and the subprotocols offered); the screen is its terminal's. Text messages are kept
+// apart, in texts.
 class Applicant {
-  constructor(server, { origin = server.origin, headers = {}, url, options = {} } = {}) {
+  constructor(server, { origin = server.origin, headers = {}, url, options = {}, protocols = [] } = {}) {
     this.server = server;
     this.origin = origin;
     this.headers = headers;
     this.url = url || `ws://127.0.0.1:${server.port}/tty`;
     this.options = options;
+    this.protocols = protocols;
+    this.texts = [];
     this.term = new Terminal({ cols: 80, rows: 25, allowProposedApi: true, scrollback: 0 });
     this.palette = [...XTERM_COLOURS];
     this.bytesIn = 0;
@@ -105,10 +108,12 @@ class Applicant {
 
   connect() {
     return new Promise((resolve, reject) => {
-      const ws = new WebSocket(this.url, { origin: this.origin, headers: this.headers, ...this.options });
+      const ws = new WebSocket(this.url, this.protocols, { origin: this.origin, headers: this.headers, ...this.options });
       this.ws = ws;
-      ws.on('message', (data) => {
+      this.closed = null;
+      ws.on('message', (data, binary) => {
         this.bytesIn += data.length;
+        if (!binary) return this.texts.push(data.toString());
         this.received.push(data);
         this.term.write(data);
       });
@@ -166,8 +171,39 @@ class Applicant {
     this.send(text);
   }
 
-  close() {
-    if (this.ws) this.ws.close();
+  close(...args) {
+    if (this.ws) this.ws.close(...args);
+  }
+
+  // The connection lost without a closing handshake, as a network gone would lose it.
+  drop() {
+    this.ws._socket.destroy();
+  }
+
+  // Every cell as its character and its colours, each as the RGB the terminal shows (a blank's
+  // text colour shows nowhere).
+  async cells() {
+    await this.screen();
+    const colour = (cell, fg) => {
+      const palette = fg ? cell.isFgPalette() : cell.isBgPalette();
+      const rgb = fg ? cell.isFgRGB() : cell.isBgRGB();
+      const value = fg ? cell.getFgColor() : cell.getBgColor();
+      if (palette) return value < 16 ? this.palette[value] : `256:${value}`;
+      if (rgb) return value.toString(16).padStart(6, '0');
+      return 'default';
+    };
+    const rows = [];
+    for (let y = 0; y < 25; y++) {
+      const line = this.term.buffer.active.getLine(y);
+      const row = [];
+      for (let x = 0; x < 80; x++) {
+        const cell = line.getCell(x);
+        const blank = (cell.getChars() || ' ') === ' ';
+        row.push(`${cell.getChars() || ' '}/${blank ? '-' : colour(cell, true)}/${colour(cell, false)}`);
+      }
+      rows.push(row.join(' '));
+    }
+    return rows;
   }
 }
 

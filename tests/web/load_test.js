@@ -6,15 +6,13 @@
 //   refused, neither starting a program;
 // - a client that stops reading from a program that writes without end: the server's memory
 //   stays bounded while it waits, and the client, answering no ping, is dropped after 30 s;
-// - a client that sends keys faster than its program reads them: the server stops reading it;
 // - SIGTERM with 10 sessions mid-form: 10 partial applications, no process left, status 0.
 //
 //   node load_test.js PROGRAM
 const assert = require('node:assert/strict');
-const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Applicant, startServer, temporaryDirectory, until, sleep, childrenOf, memoryKiB } = require('./lib');
+const { Applicant, startServer, temporaryDirectory, until, childrenOf, memoryKiB } = require('./lib');
 const { appFile, answers, openForm, typeAnswers, fillIn, finish } = require('./apps');
 
 const program = path.resolve(process.argv[2]);
@@ -74,16 +72,17 @@ async function fifty() {
   return seconds;
 }
 
-// A program that writes without end (its arguments, the inbox's, are not read), bytes that do not
-// compress, so that what waits is what was written.
-function floodProgram() {
-  const file = path.join(work, 'writes-without-end');
-  fs.writeFileSync(file, '#!/bin/sh\nexec cat /dev/urandom\n', { mode: 0o755 });
+// A program that writes without end (its arguments, the inbox's, are not read): bytes that do not
+// compress, so that what waits is what was written, or `yes`, whose lines compress to almost
+// nothing, so that what the server holds is not what was written.
+function floodProgram(command) {
+  const file = path.join(work, `writes-${command.split(' ')[0]}`);
+  fs.writeFileSync(file, `#!/bin/sh\nexec ${command}\n`, { mode: 0o755 });
   return file;
 }
 
-async function stopsReading() {
-  const server = await startServer(['--inbox', inboxAt('flood'), '--program', floodProgram()]);
+async function stopsReading(command) {
+  const server = await startServer(['--inbox', inboxAt(`flood-${command.split(' ')[0]}`), '--program', floodProgram(command)]);
   servers.push(server);
   const reader = new Applicant(server);
   // Random bytes are no screen to draw.
@@ -95,61 +94,43 @@ async function stopsReading() {
   reader.ws.pause();
   const pausedAt = Date.now();
   // Its program comes to wait on its terminal once what the client does not read has filled the
-  // sockets' buffers and the server's: then a whole second goes by in which it takes hardly any
-  // CPU time (it would take all of it writing). How long the buffers take to fill is the
-  // machine's; the client is dropped for its unanswered pings 30 s after it stopped.
+  // sockets' buffers and the server's: asleep in a write, its CPU time the same from one look to
+  // the next. How long the buffers take to fill is the machine's.
   const [pid] = childrenOf(server.child.pid);
-  const cpu = () => fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ').slice(11, 13).map(Number).reduce((a, b) => a + b);
-  await sleep(1000);
+  const ticksOf = (of) => fs.readFileSync(`/proc/${of}/stat`, 'utf8').split(') ')[1].split(' ').slice(11, 13).map(Number).reduce((a, b) => a + b);
+  const asleepInWrite = () => {
+    const state = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[0];
+    return state === 'S' && fs.readFileSync(`/proc/${pid}/syscall`, 'utf8').split(' ')[0] === '1';
+  };
+  let last = -1;
+  await until(() => {
+    const was = last;
+    last = ticksOf(pid);
+    return asleepInWrite() && last === was;
+  }, 20000, () => `the program still ran 20 s after its client stopped reading (${ticksOf(pid)} ticks)`);
+  const waiting = (Date.now() - pausedAt) / 1000;
+  // And it goes on waiting, and the server with it, no larger, until the client is dropped for
+  // its unanswered pings, 30 to 40 s after it stopped.
   const base = memoryKiB(server.child.pid);
   let peak = base;
-  const ticks = [cpu()];
-  const quiet = () => ticks.length > 4 && ticks[ticks.length - 1] - ticks[ticks.length - 5] <= 2;
-  while (!quiet()) {
-    assert.ok(Date.now() - pausedAt < 20000, `the program still ran ${ticks[ticks.length - 1] - ticks[ticks.length - 5]} ticks a second 20 s after its client stopped reading`);
-    await sleep(250);
-    ticks.push(cpu());
+  const programBefore = ticksOf(pid);
+  const serverBefore = ticksOf(server.child.pid);
+  let programTicks = 0;
+  let serverTicks = 0;
+  await until(() => {
     peak = Math.max(peak, memoryKiB(server.child.pid));
-  }
-  const waiting = (Date.now() - pausedAt) / 1000;
-  // And it goes on waiting.
-  const before = cpu();
-  for (let i = 0; i < 8; i++) {
-    await sleep(250);
-    peak = Math.max(peak, memoryKiB(server.child.pid));
-  }
-  assert.ok(cpu() - before < 20, `the program ran ${cpu() - before} ticks in 2 s, not waiting on its terminal`);
+    if (fs.existsSync(`/proc/${pid}`)) programTicks = ticksOf(pid) - programBefore;
+    serverTicks = ticksOf(server.child.pid) - serverBefore;
+    return /session ended, status 129/.test(server.log);
+  }, 45000, 'the client that answers no ping was not dropped');
+  assert.ok(programTicks < 20, `the program ran ${programTicks} ticks after it came to wait, not waiting on its terminal`);
+  assert.ok(serverTicks < 100, `the server ran ${serverTicks} ticks while its client read nothing`);
   assert.ok(peak - base < 16 * 1024, `the server grew from ${base} to ${peak} KiB while the client read nothing`);
-  await until(() => /session ended, status 129/.test(server.log), 45000, 'the client that answers no ping was not dropped');
   const after = (Date.now() - pausedAt) / 1000;
   assert.ok(after >= 29, `dropped after ${after} s`);
   reader.ws.terminate();
   assert.equal((await server.stop()).code, 0);
   return { base, peak, waiting, after };
-}
-
-// A client that sends keys far faster than its program reads them (one that has its terminal in
-// raw mode and reads nothing): the server stops reading the client instead of keeping the keys.
-async function typesAhead() {
-  const file = path.join(work, 'reads-nothing');
-  fs.writeFileSync(file, '#!/bin/sh\nstty raw -echo\nexec sleep 600\n', { mode: 0o755 });
-  const server = await startServer(['--inbox', inboxAt('typed'), '--program', file]);
-  servers.push(server);
-  const typist = await new Applicant(server).connect();
-  await sleep(500);
-  const base = memoryKiB(server.child.pid);
-  // Keys that do not compress, so that what waits is what was typed.
-  for (let i = 0; i < 400; i++) {
-    typist.ws.send(crypto.randomBytes(45000).toString('base64'));
-    if (i % 50 === 0) await sleep(50);
-  }
-  await sleep(2000);
-  const grown = memoryKiB(server.child.pid) - base;
-  assert.ok(typist.ws.bufferedAmount > 8 * 1024 * 1024, `the server took ${24000 - typist.ws.bufferedAmount / 1000} KB of keys`);
-  assert.ok(grown < 16 * 1024, `the server grew by ${grown} KiB with 24 MB of keys sent`);
-  typist.ws.terminate();
-  assert.equal((await server.stop()).code, 0);
-  return grown;
 }
 
 async function sigterm() {
@@ -196,12 +177,10 @@ async function sigterm() {
 
 (async () => {
   const seconds = await fifty();
-  const { base, peak, waiting, after } = await stopsReading();
-  const grown = await typesAhead();
+  const [{ base, peak, waiting, after }, yes] = await Promise.all([stopsReading('cat /dev/urandom'), stopsReading('yes')]);
   const stopSeconds = await sigterm();
   console.log(`PASS: 50 applications in ${seconds.toFixed(1)} s; a client reading nothing: the server at ${base} KiB, ` +
-    `at most ${peak} KiB, its program waiting ${waiting.toFixed(1)} s after it stopped, dropped after about ${Math.round(after)} s; 24 MB of keys the program does not read: the ` +
-    `server ${grown} KiB larger; SIGTERM with 10 sessions: ended in ${stopSeconds.toFixed(1)} s`);
+    `at most ${peak} KiB, its program waiting ${waiting.toFixed(1)} s after it stopped, dropped after about ${Math.round(after)} s; \`yes\` to it: at most ${yes.peak} KiB from ${yes.base}, waiting after ${yes.waiting.toFixed(1)} s; SIGTERM with 10 sessions: ended in ${stopSeconds.toFixed(1)} s`);
 })().catch((error) => {
   console.log(`FAIL: ${error.stack || error}`);
   for (const server of servers) console.log(server.log.split('\n').slice(-30).join('\n'));

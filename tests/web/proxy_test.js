@@ -7,54 +7,20 @@
 //
 //   node proxy_test.js PROGRAM
 const assert = require('node:assert/strict');
-const { spawn, spawnSync } = require('node:child_process');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
 const https = require('node:https');
-const net = require('node:net');
 const path = require('node:path');
 const { Applicant, KEYS, startServer, temporaryDirectory, until } = require('./lib');
+const { NAME, block, startNginx, freePort, listening, startedChildren } = require('./nginx');
 
 const program = path.resolve(process.argv[2]);
 const page = fs.readFileSync(path.resolve(__dirname, '..', '..', 'docs', 'web-deployment.md'), 'utf8');
 const work = temporaryDirectory('web-proxy');
-const NAME = 'apply.example.org';
 const ORIGIN = `https://${NAME}`;
-const children = [];
+const children = startedChildren();
 
-function block(tag) {
-  const match = new RegExp('```' + tag + '\\n([\\s\\S]*?)```').exec(page);
-  assert.ok(match, `the page has no ${tag} block`);
-  return match[1];
-}
-
-function freePort() {
-  return new Promise((resolve) => {
-    const probe = net.createServer().listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
-function run(name, command, args, options) {
-  const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
-  const entry = { name, child, log: '' };
-  child.stdout.on('data', (d) => (entry.log += d));
-  child.stderr.on('data', (d) => (entry.log += d));
-  entry.done = new Promise((resolve) => child.on('exit', resolve));
-  children.push(entry);
-  return entry;
-}
-
-async function listening(port) {
-  await until(() => new Promise((resolve) => {
-    const socket = net.connect(port, '127.0.0.1', () => {
-      socket.destroy();
-      resolve(true);
-    }).on('error', () => resolve(false));
-  }), 15000, `nothing listens on ${port}`);
-}
 
 function get(module, port, target) {
   return new Promise((resolve, reject) => {
@@ -66,48 +32,19 @@ function get(module, port, target) {
 }
 
 async function nginx(httpPort, httpsPort, serverPort) {
-  const dir = path.join(work, 'nginx');
-  fs.mkdirSync(dir);
-  const key = path.join(dir, 'key.pem');
-  const cert = path.join(dir, 'cert.pem');
-  const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', `/CN=${NAME}`,
-    '-addext', `subjectAltName=DNS:${NAME}`, '-keyout', key, '-out', cert], { encoding: 'utf8' });
-  assert.equal(made.status, 0, made.stderr);
-  // The page's site as it is, on loopback ports, this test's certificate and server.
-  const site = block('nginx')
-    .replace(/^\s*listen \[::\]:.*\n/gm, '')
-    .replace('listen 80;', `listen 127.0.0.1:${httpPort};`)
-    .replace('listen 443 ssl http2;', `listen 127.0.0.1:${httpsPort} ssl http2;`)
-    .replace(`/etc/letsencrypt/live/${NAME}/fullchain.pem`, cert)
-    .replace(`/etc/letsencrypt/live/${NAME}/privkey.pem`, key)
-    .replaceAll('http://127.0.0.1:8080', `http://127.0.0.1:${serverPort}`);
-  const conf = path.join(dir, 'nginx.conf');
-  fs.writeFileSync(conf, `daemon off;
-${process.getuid() === 0 ? 'user root;' : ''}
-pid ${dir}/nginx.pid;
-error_log ${dir}/error.log;
-events {}
-http {
-  access_log off;
-  client_body_temp_path ${dir}/body;
-  proxy_temp_path ${dir}/proxy;
-  fastcgi_temp_path ${dir}/fastcgi;
-  uwsgi_temp_path ${dir}/uwsgi;
-  scgi_temp_path ${dir}/scgi;
-${site}
-}
-`);
-  return run('nginx', 'nginx', ['-p', dir, '-c', conf, '-e', `${dir}/error.log`]);
+  return startNginx(children.run, path.join(work, 'nginx'), block(page, 'nginx'),
+    { httpPort, httpsPort, servers: { 'http://127.0.0.1:8080': `http://127.0.0.1:${serverPort}` } });
 }
 
 async function caddy(httpPort, httpsPort, serverPort) {
   const dir = path.join(work, 'caddy');
   fs.mkdirSync(dir);
-  // The page's Caddyfile as it is, after global options that keep Caddy to loopback ports, its
-  // own certificate authority and this test's folder.
-  const site = block('caddyfile').replace('reverse_proxy 127.0.0.1:8080', `reverse_proxy 127.0.0.1:${serverPort}`);
+  // The page's Caddyfile as it is, its global options beginning with some that keep Caddy to
+  // loopback ports, its own certificate authority and this test's folder.
+  const site = block(page, 'caddyfile').replace('reverse_proxy 127.0.0.1:8080', `reverse_proxy 127.0.0.1:${serverPort}`);
   const file = path.join(dir, 'Caddyfile');
-  fs.writeFileSync(file, `{
+  assert.match(site, /^\{\n/m, 'the Caddyfile has no global options');
+  fs.writeFileSync(file, site.replace(/^\{\n/m, `{
 	admin off
 	http_port ${httpPort}
 	https_port ${httpsPort}
@@ -115,10 +52,9 @@ async function caddy(httpPort, httpsPort, serverPort) {
 	local_certs
 	skip_install_trust
 	storage file_system ${dir}/data
-}
-${site}`);
+`));
   const env = { PATH: process.env.PATH, HOME: dir, XDG_DATA_HOME: dir, XDG_CONFIG_HOME: dir };
-  return run('caddy', 'caddy', ['run', '--config', file, '--adapter', 'caddyfile'], { env });
+  return children.run('caddy', 'caddy', ['run', '--config', file, '--adapter', 'caddyfile'], { env });
 }
 
 async function through(proxy, start) {
@@ -126,7 +62,7 @@ async function through(proxy, start) {
   fs.mkdirSync(inbox);
   const server = await startServer(['--inbox', inbox, '--program', program, '--trust-proxy', '--origin', ORIGIN,
     '--max-per-address', '1']);
-  children.push({ name: 'server', child: server.child, get log() { return server.log; }, done: server.done });
+  children.add({ name: 'server', child: server.child, get log() { return server.log; }, done: server.done });
   const [httpPort, httpsPort] = [await freePort(), await freePort()];
   const front = await start(httpPort, httpsPort, server.port);
   await listening(httpsPort);
@@ -174,12 +110,9 @@ async function through(proxy, start) {
   console.log('PASS');
 })().catch((error) => {
   console.log(`FAIL: ${error.stack || error}`);
-  for (const entry of children) console.log(`--- ${entry.name}:\n${entry.log.split('\n').slice(-15).join('\n')}`);
+  children.report();
   process.exitCode = 1;
 }).finally(async () => {
-  for (const entry of children) {
-    if (entry.child.exitCode === null && entry.child.signalCode === null) entry.child.kill('SIGTERM');
-    await entry.done;
-  }
+  await children.stop();
   fs.rmSync(work, { recursive: true, force: true });
 });

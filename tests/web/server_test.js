@@ -4,7 +4,9 @@
 // refused to a missing or foreign Origin and over the limits, with no program started; one
 // session's program started as the SSH deployment starts it, the exit picture and the end after
 // Escape; a message over 64 KiB ending a session mid-form as a hang-up does, the answers kept;
-// the idle timeout passed on; the last bytes of a program that ends while its browser is behind.
+// the idle timeout passed on; the last bytes of a program that ends while its browser is behind;
+// keys sent faster than the program reads them; a log that cannot be written; a node-pty without
+// what the server relies on.
 //
 //   node server_test.js PROGRAM
 const assert = require('node:assert/strict');
@@ -13,7 +15,8 @@ const fs = require('node:fs');
 const http = require('node:http');
 const net = require('node:net');
 const path = require('node:path');
-const { Applicant, SERVER, WEB, WebSocket, KEYS, until, sleep, temporaryDirectory, startServer, childrenOf } = require('./lib');
+const crypto = require('node:crypto');
+const { Applicant, SERVER, WEB, WebSocket, KEYS, until, sleep, temporaryDirectory, startServer, childrenOf, memoryKiB } = require('./lib');
 
 const program = path.resolve(process.argv[2]);
 const work = temporaryDirectory('web-server');
@@ -36,8 +39,13 @@ async function commandLine() {
     [2, '--idle-timeout needs a whole number', ['--inbox', inbox, '--idle-timeout', '0']],
     [2, '--max-sessions needs a whole number', ['--inbox', inbox, '--max-sessions=lots']],
     [2, '--max-per-address needs a value', ['--inbox', inbox, '--max-per-address']],
+    [2, '--max-connections needs a whole number from 1', ['--inbox', inbox, '--max-connections', '0']],
+    [2, '--max-connections-per-address needs a whole number', ['--inbox', inbox, '--max-connections-per-address=-3']],
     [2, '--origin needs a scheme and host', ['--inbox', inbox, '--origin', 'ftp://example.org/x']],
     [2, '--trust-proxy takes no value', ['--inbox', inbox, '--trust-proxy=yes']],
+    [2, "--resume-window needs a whole number from 0 to 86400, not '-1'", ['--inbox', inbox, '--resume-window', '-1']],
+    [2, "--route needs 1 to 32 letters, digits or dashes, not 'a.b'", ['--inbox', inbox, '--route', 'a.b']],
+    [2, '--title needs a line of 1 to 100 characters', ['--inbox', inbox, '--title', 'two\nlines']],
     [1, `cannot save into the inbox ${work}/missing: No such file or directory`, ['--inbox', `${work}/missing`]],
     [1, `cannot save into the inbox ${work}/plain-file: Not a directory`, ['--inbox', `${work}/plain-file`]],
     [1, `cannot run the program ${work}/plain-file`, ['--inbox', inbox, '--program', `${work}/plain-file`]],
@@ -108,6 +116,13 @@ async function httpSide(server) {
   securityHeaders(post, 'POST /');
   const plain = await request(server, 'GET', '/tty');
   assert.equal(plain.status, 426, 'GET /tty without an upgrade');
+  // Another protocol asked for (curl --http2 on http://, a health check): the page, as without it.
+  for (const target of ['/', '/tty']) {
+    const h2c = await request(server, 'GET', target, { connection: 'Upgrade, HTTP2-Settings', upgrade: 'h2c', 'http2-settings': 'AAMAAABkAARAAAAAAAIAAAAA' });
+    assert.equal(h2c.status, target === '/' ? 200 : 426, `an h2c upgrade of ${target}: ${h2c.status}`);
+    if (target === '/') assert.ok(h2c.body.toString().includes('<script type="module" src="page.js">'), 'an h2c upgrade: not the page');
+    securityHeaders(h2c, `an h2c upgrade of ${target}`);
+  }
   // An upgrade that is no WebSocket handshake, and bytes that are no HTTP: 400, headers and all.
   for (const [what, bytes] of [
     ['a handshake without its key', `GET /tty HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\nOrigin: ${server.origin}\r\n` +
@@ -149,10 +164,16 @@ async function limits(server) {
   // A foreign name pointed at 127.0.0.1 by its DNS: the browser sends that name as Host and Origin.
   const rebound = `rebound.example:${server.port}`;
   await refused(server, { origin: `http://${rebound}`, headers: { host: rebound } }, 403, 'a foreign name on loopback');
+  await refused(server, { url: `ws://127.0.0.1:${server.port}/elsewhere` }, 404, 'a WebSocket elsewhere');
+  // Each refusal in the log with its address and reason.
+  for (const line of [/127\.0\.0\.1: refused GET \/tty: 403, not from this page\n/, /127\.0\.0\.1: refused GET \/elsewhere: 404, not found\n/]) {
+    await until(() => line.test(server.log), 5000, `not in the log: ${line}`);
+  }
   const open = [await new Applicant(server).connect(), await new Applicant(server).connect()];
   await until(() => childrenOf(server.child.pid).length === 2, 5000, 'two programs did not start');
   const third = await new Applicant(server).connect();
   await busy(third, 'the third from one address');
+  await until(() => /127\.0\.0\.1: refused, busy: 2 sessions open from this address, its most\n/.test(server.log), 5000, 'the busy refusal not in the log');
   assert.equal(childrenOf(server.child.pid).length, 2, 'a program started over the limit');
   for (const applicant of open) applicant.close();
   await until(() => /session ended, status 129; 0 open/.test(server.log), 10000, 'the programs did not end by the hang-up');
@@ -230,6 +251,7 @@ async function lastBytesWhilePaused() {
     OPEN: WebSocket.OPEN,
     bufferedAmount: 2 * HIGH_WATER,
     sent: [],
+    ping() {},
     send(chunk, options, done) {
       this.sent.push(chunk);
       setImmediate(done);
@@ -245,6 +267,73 @@ async function lastBytesWhilePaused() {
   assert.equal(status, 0);
   assert.deepEqual(ws.closed, { code: 1000, reason: 'the session has ended' });
   assert.equal(Buffer.concat(ws.sent).toString(), 'the first line\r\nthe last line\r\n', 'the last bytes were lost');
+}
+
+// The log on a pipe whose reader has gone (the server run as `quindle-apply-web ... | head -1`):
+// its writes fail, and the sessions go on.
+async function logGone() {
+  const server = await startServer(['--inbox', inbox, '--program', program]);
+  servers.push(server);
+  server.child.stderr.destroy();
+  for (let i = 0; i < 2; i++) {
+    const applicant = await new Applicant(server).connect();
+    await applicant.waitForHighlight(1);
+    applicant.type(KEYS.escape);
+    assert.deepEqual(await applicant.waitClosed(), { code: 1000, reason: 'the session has ended' }, 'a session with the log gone');
+  }
+  assert.equal(server.exited, null, 'the server ended when its log could not be written');
+  assert.equal((await server.stop()).code, 0);
+}
+
+// A node-pty without what the server relies on (here its write queue taken away): the server
+// says so and ends with 1 before listening.
+function ptyWithout() {
+  const preload = path.join(work, 'pty-without-queue.js');
+  fs.writeFileSync(preload, `const pty = require(${JSON.stringify(path.join(WEB, 'node_modules', 'node-pty'))});
+const spawn = pty.spawn;
+pty.spawn = (...args) => { const term = spawn(...args); delete term._writeStream._writeQueue; return term; };
+`);
+  const run = spawnSync(process.execPath, ['--require', preload, SERVER, '--listen', '127.0.0.1:0', '--inbox', inbox, '--program', program],
+    { encoding: 'utf8', timeout: 10000 });
+  assert.equal(run.status, 1, `without the write queue: status ${run.status}: ${run.stderr}`);
+  assert.match(run.stderr, /^quindle-apply-web: the installed node-pty \d+\.\d+\.\d+ will not do: it lacks the write queue \(_writeStream\._writeQueue\)\n$/);
+}
+
+// A client that sends keys far faster than its program reads them (one that has its terminal in
+// raw mode and reads nothing): the server stops reading the client instead of keeping the keys.
+async function typesAhead() {
+  const file = path.join(work, 'reads-nothing');
+  fs.writeFileSync(file, '#!/bin/sh\nstty raw -echo\nexec sleep 600\n', { mode: 0o755 });
+  const server = await startServer(['--inbox', inbox, '--program', file]);
+  servers.push(server);
+  const typist = await new Applicant(server).connect();
+  await until(() => childrenOf(server.child.pid).length === 1, 5000, 'the program did not start');
+  const base = memoryKiB(server.child.pid);
+  // Keys that do not compress, so that what waits is what was typed: 24 MB.
+  for (let i = 0; i < 400; i++) typist.ws.send(crypto.randomBytes(45000).toString('base64'));
+  // The server stops reading: what it has not read fills its socket's receive queue, and the rest
+  // stays with the client.
+  const local = `0100007F:${typist.ws._socket.localPort.toString(16).toUpperCase().padStart(4, '0')}`;
+  const unread = () => {
+    const line = fs.readFileSync('/proc/net/tcp', 'utf8').split('\n').find((l) => {
+      const fields = l.trim().split(/\s+/);
+      return fields[2] === local && Number.parseInt(fields[1].split(':')[1], 16) === server.port;
+    });
+    return line ? Number.parseInt(line.trim().split(/\s+/)[4].split(':')[1], 16) : 0;
+  };
+  let moved = -1;
+  await until(async () => {
+    const was = moved;
+    moved = typist.ws._socket.bytesWritten;
+    if (moved !== was || unread() < 64 * 1024) return false;
+    await sleep(100);
+    return typist.ws._socket.bytesWritten === moved;
+  }, 20000, () => `the keys still went to the server, ${unread()} bytes unread in its socket`);
+  assert.ok(typist.ws.bufferedAmount > 8 * 1024 * 1024, `the server took ${24000 - typist.ws.bufferedAmount / 1000} KB of keys`);
+  const grown = memoryKiB(server.child.pid) - base;
+  assert.ok(grown < 16 * 1024, `the server grew by ${grown} KiB with the keys sent`);
+  typist.ws.terminate();
+  assert.equal((await server.stop()).code, 0);
 }
 
 // The idle timeout is the program's own, passed on: it ends the session, and the page is told.
@@ -272,7 +361,10 @@ async function idle() {
     proxied(),
     idle(),
     lastBytesWhilePaused(),
+    logGone(),
+    typesAhead(),
   ]);
+  ptyWithout();
   assert.equal((await server.stop()).code, 0, 'the server stopped with status 0');
   assert.deepEqual(fs.readdirSync(inbox), [], 'the inbox');
   console.log('PASS');

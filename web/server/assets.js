@@ -28,11 +28,16 @@ const LIST = [
   ['/favicon.svg', path.join(PAGE, 'favicon.svg'), 'image/svg+xml'],
 ];
 
-function loadAssets() {
+const escapeHtml = (text) => text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+
+// title: the form's name, the page's title and the line above its terminal.
+function loadAssets(title = 'apply to quindle') {
   const assets = new Map();
   for (const [url, file, type] of LIST) {
     // The source map's address is left out: the page loads nothing it does not use.
-    const body = Buffer.from(fs.readFileSync(file, 'utf8').replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n'));
+    let text = fs.readFileSync(file, 'utf8').replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
+    if (url === '/') text = text.replace(/(<title>|<h1 id="title">)[^<]*</g, (match, tag) => `${tag}${escapeHtml(title)}<`);
+    const body = Buffer.from(text);
     assets.set(url, {
       type,
       body,
@@ -82,13 +87,14 @@ function serveAsset(assets, req, res) {
 }
 
 // A refusal written on the raw socket of an upgrade request, before any WebSocket exists, or of
-// a request that is not HTTP.
+// a request that is not HTTP or not whole in time. The socket is closed once it is written, not
+// left half open for a client that never closes its side.
 function refuseUpgrade(socket, status, text) {
   const body = `${text}\n`;
   const lines = [`HTTP/1.1 ${status} ${STATUS_CODES[status]}`, 'Connection: close', 'Content-Type: text/plain; charset=utf-8',
     `Content-Length: ${Buffer.byteLength(body)}`];
   for (const [name, value] of Object.entries(SECURITY_HEADERS)) lines.push(`${name}: ${value}`);
-  socket.end(`${lines.join('\r\n')}\r\n\r\n${body}`);
+  socket.end(`${lines.join('\r\n')}\r\n\r\n${body}`, () => socket.destroy());
 }
 
 module.exports = { SECURITY_HEADERS, loadAssets, serveAsset, refuseUpgrade };

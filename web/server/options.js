@@ -7,7 +7,9 @@ const path = require('node:path');
 const NAME = 'quindle-apply-web';
 
 const HELP = `usage: ${NAME} [--listen HOST:PORT] --inbox DIR [--program PATH] [--idle-timeout SECONDS]
-         [--max-sessions N] [--max-per-address N] [--trust-proxy] [--origin URL]...
+         [--max-sessions N] [--max-per-address N] [--max-connections N]
+         [--max-connections-per-address N] [--resume-window SECONDS] [--route NAME] [--title TEXT]
+         [--trust-proxy] [--origin URL]...
        ${NAME} --help | --version
 
 Serves the application form of the art group quindle in a web page: each browser gets its own
@@ -21,6 +23,18 @@ options:
   --idle-timeout SECONDS  passed on: no key for that long ends a session (default 900)
   --max-sessions N        applicants at once (default 50)
   --max-per-address N     applicants at once from one address (default 3)
+  --max-connections N     connections open at once, sessions and page requests (default 1024;
+                          at least --max-sessions + 4)
+  --max-connections-per-address N
+                          connections open at once from one address (default 32; at least
+                          --max-per-address + 4; not counted with --trust-proxy, where the
+                          proxy's own limit counts them)
+  --resume-window SECONDS how long a session whose connection dropped is held for the page to
+                          come back to (default 120; 0: never, it ends at once)
+  --route NAME            this server's name among several behind one proxy, put before its
+                          resume tokens (NAME.TOKEN) for the proxy to send each back to it
+  --title TEXT            the line above the terminal naming the form, and the page's title
+                          (default "apply to quindle")
   --trust-proxy           take the address from the last X-Forwarded-For entry (behind a proxy)
   --origin URL            the page's public origin, as the browser sees it (https://host); may
                           be given more than once; without it the Origin must match the Host,
@@ -56,6 +70,21 @@ function origin(text) {
     throw new UsageError(`--origin needs a scheme and host such as https://apply.example.org, not '${text}'`);
   }
   return url.origin;
+}
+
+// Letters, digits and dashes, as a token in the subprotocol header carries them.
+function routeName(text) {
+  if (!/^[A-Za-z0-9-]{1,32}$/.test(text)) throw new UsageError(`--route needs 1 to 32 letters, digits or dashes, not '${text.slice(0, 40)}'`);
+  return text;
+}
+
+// A line of text of at most 100 characters, no control characters.
+function title(text) {
+  if (text.length === 0 || text.length > 100 || /[\x00-\x1f\x7f]/.test(text)) {
+    const shown = text.slice(0, 40).replace(/[\x00-\x1f\x7f]/g, '?');
+    throw new UsageError(`--title needs a line of 1 to 100 characters, not '${shown}'`);
+  }
+  return text;
 }
 
 // The words of the system's error, as the program itself names them.
@@ -113,11 +142,16 @@ function parseOptions(argv) {
     idleTimeout: 900,
     maxSessions: 50,
     maxPerAddress: 3,
+    resumeWindow: 120,
+    title: 'apply to quindle',
+    route: '',
+    maxConnections: 1024,
+    maxConnectionsPerAddress: 32,
     trustProxy: false,
     origins: [],
   };
-  const takesValue = new Set(['--listen', '--inbox', '--program', '--idle-timeout', '--max-sessions',
-    '--max-per-address', '--origin']);
+  const takesValue = new Set(['--listen', '--inbox', '--program', '--idle-timeout', '--max-sessions', '--resume-window', '--route', '--title',
+    '--max-per-address', '--max-connections', '--max-connections-per-address', '--origin']);
   for (let i = 0; i < argv.length; i++) {
     let option = argv[i];
     let value;
@@ -147,9 +181,17 @@ function parseOptions(argv) {
       case '--idle-timeout': settings.idleTimeout = wholeNumber(option, value, 1, 1000000); break;
       case '--max-sessions': settings.maxSessions = wholeNumber(option, value, 1, 100000); break;
       case '--max-per-address': settings.maxPerAddress = wholeNumber(option, value, 1, 100000); break;
+      case '--max-connections': settings.maxConnections = wholeNumber(option, value, 1, 1000000); break;
+      case '--max-connections-per-address': settings.maxConnectionsPerAddress = wholeNumber(option, value, 1, 1000000); break;
+      case '--resume-window': settings.resumeWindow = wholeNumber(option, value, 0, 86400); break;
+      case '--route': settings.route = routeName(value); break;
+      case '--title': settings.title = title(value); break;
       case '--origin': settings.origins.push(origin(value)); break;
     }
   }
+  // Room beside the sessions for the page's own requests (the page, its assets, the icon).
+  settings.maxConnections = Math.max(settings.maxConnections, settings.maxSessions + 4);
+  settings.maxConnectionsPerAddress = Math.max(settings.maxConnectionsPerAddress, settings.maxPerAddress + 4);
   if (settings.inbox === undefined) throw new UsageError('--inbox DIR is needed');
   return settings;
 }

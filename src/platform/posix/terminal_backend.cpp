@@ -130,10 +130,13 @@ void HandleWake() {
   // Asked to end, the program takes nothing back: after a stop the terminal may be the shell's.
   if (TerminationSignal() != 0) return EndSession(128 + TerminationSignal());
   if (reasons.stop) Suspend(false);
+  // A resize to the same size asks for the whole screen again, every cell and every palette
+  // entry it shows: what a terminal that has lost what it showed (a browser come back to its
+  // session) needs.
   if (reasons.continued)
     TakeTerminalBack();
   else if (reasons.resized)
-    CheckSize(terminal.presenter, false);
+    CheckSize(terminal.presenter, true);
   // The size read right after SIGWINCH can still be the old one, and resizes come in bursts:
   // look once more a little later.
   terminal.size_recheck_ms = ClockMs() + kSizeRecheckMs;
