@@ -43,6 +43,11 @@ if(TARGET quindle-inbox)
     COMPONENT program)
 endif()
 
+# What follows packs Linux's release, with quindle-inbox, which the Windows build has not.
+if(WIN32)
+  return()
+endif()
+
 # dist/quindle-apply-VERSION-linux-x86_64.tar.gz, the release archive, and
 # dist/quindle-apply_VERSION_amd64.deb, the Debian package: tools/pack-release.sh packs both, with
 # the README written for them, the deployment guides and the licence.
