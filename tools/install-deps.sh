@@ -5,7 +5,8 @@
 # mandoc for the manual page's lint, ansilove and apngasm for the README's pictures (`make
 # screenshots`), OpenSSH's server and client (the SSH test starts its own sshd) and GNU screen
 # (a test runs the program in it), msmtp and python3-aiosmtpd (the mail test's sendmail and SMTP
-# server), `fuzz` also clang and its libFuzzer runtime, `windows` what
+# server), pmccabe (the functions' size under src/), `fuzz` also clang and its libFuzzer
+# runtime, `windows` what
 # the Windows build needs besides `run`'s (mingw-w64's compiler and GoogleTest's sources),
 # `windows-test` also wine and tmux to test it, `load` also lintian for the package's check,
 # Chromium for the browser tests, nginx, Caddy and openssl for the reverse proxies' test, what
@@ -51,6 +52,7 @@ if [ "$mode" = test ] || [ "$mode" = fuzz ] || [ "$mode" = load ]; then
   have socat || need+=(socat)
   have msmtp || need+=(msmtp)
   [ -f /usr/lib/python3/dist-packages/aiosmtpd/__init__.py ] || need+=(python3-aiosmtpd)
+  have pmccabe || need+=(pmccabe)
 fi
 if [ "$mode" = test ] || [ "$mode" = load ] || [ "$mode" = web ]; then
   have node || need+=(nodejs)

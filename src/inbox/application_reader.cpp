@@ -95,6 +95,35 @@ Match MatchLayout(std::string_view bytes, std::span<const FileLine> layout,
   return match;
 }
 
+// The lead bytes of UTF-8: the bits that tell the length, the character's bytes, and the least
+// code that needs that many (a smaller one is an overlong form).
+struct Utf8Lead {
+  unsigned char mask;
+  unsigned char bits;
+  std::size_t length;
+  char32_t least;
+};
+constexpr Utf8Lead kUtf8Leads[] = {
+    {0x80, 0x00, 1, 0}, {0xE0, 0xC0, 2, 0x80}, {0xF0, 0xE0, 3, 0x800}, {0xF8, 0xF0, 4, 0x10000}};
+
+// The length of the UTF-8 character at `i`, its code in `c`; 0 where none begins there (a stray
+// or cut byte, an overlong form, a surrogate, what lies beyond Unicode).
+std::size_t Utf8CharacterAt(std::string_view text, std::size_t i, char32_t& c) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  for (const Utf8Lead& lead : kUtf8Leads) {
+    if ((b & lead.mask) != lead.bits) continue;
+    if (i + lead.length > text.size()) return 0;
+    c = b & static_cast<unsigned char>(~lead.mask);
+    for (std::size_t k = 1; k < lead.length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return 0;
+      c = (c << 6) | (next & 0x3F);
+    }
+    return c >= lead.least && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) ? lead.length : 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string_view KindName(ApplicationKind kind) {
@@ -264,23 +293,9 @@ std::string VisibleName(std::string_view name) {
   std::string out;
   out.reserve(name.size());
   for (std::size_t i = 0; i < name.size();) {
-    const auto b = static_cast<unsigned char>(name[i]);
-    std::size_t length = b < 0x80             ? 1
-                         : (b & 0xE0) == 0xC0 ? 2
-                         : (b & 0xF0) == 0xE0 ? 3
-                         : (b & 0xF8) == 0xF0 ? 4
-                                              : 0;
-    char32_t c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-    bool valid = length != 0 && i + length <= name.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(name[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and what lies beyond Unicode are no characters either.
-    valid = valid && !(length == 2 && c < 0x80) && !(length == 3 && c < 0x800) &&
-            !(length == 4 && (c < 0x10000 || c > 0x10FFFF)) && !(c >= 0xD800 && c <= 0xDFFF);
-    if (!valid) {
+    char32_t c = 0;
+    const std::size_t length = Utf8CharacterAt(name, i, c);
+    if (length == 0) {
       out += '?';
       ++i;
       continue;

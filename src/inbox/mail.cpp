@@ -18,27 +18,36 @@ struct MailOptions {
   std::string file;
 };
 
+bool TakesValue(std::string_view option) {
+  return option == "--to" || option == "--from" || option == "--sendmail";
+}
+
+// --to, --from or --sendmail with its value, checked.
+void SetMailOption(std::string_view option, const std::string& value, MailOptions& options) {
+  if (option == "--sendmail") {
+    if (value.empty()) UsageMistake("--sendmail needs a path", "");
+    options.sendmail = value;
+    return;
+  }
+  if (!IsOneAddress(value))
+    UsageMistake(std::string(option) + " takes one mail address, not", value);
+  (option == "--to" ? options.to : options.from) = value;
+}
+
 // Parses the arguments after `mail`; a mistake ends the program with 2.
 void ParseMailOptions(int argc, char** argv, MailOptions& options) {
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (!options_end && argument == "--") {
+    const bool option = !options_end && argument.starts_with("-") && argument != "-";
+    if (option && argument == "--") {
       options_end = true;
-    } else if (!options_end && (argument == "--help" || argument == "-h")) {
+    } else if (option && (argument == "--help" || argument == "-h")) {
       PrintUsage();
-    } else if (!options_end &&
-               (argument == "--to" || argument == "--from" || argument == "--sendmail")) {
+    } else if (option && TakesValue(argument)) {
       if (i + 1 >= argc) UsageMistake("a value is missing after", argument);
-      std::string& value = argument == "--to"     ? options.to
-                           : argument == "--from" ? options.from
-                                                  : options.sendmail;
-      value = argv[++i];
-      if (argument != "--sendmail" && !IsOneAddress(value)) {
-        UsageMistake(std::string(argument) + " takes one mail address, not", value);
-      }
-      if (argument == "--sendmail" && value.empty()) UsageMistake("--sendmail needs a path", "");
-    } else if (!options_end && argument.starts_with("-") && argument != "-") {
+      SetMailOption(argument, argv[++i], options);
+    } else if (option) {
       UsageMistake("mail: unknown option", argument);
     } else if (options.file.empty()) {
       options.file = argument;

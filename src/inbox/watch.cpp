@@ -103,11 +103,16 @@ class Watcher {
 
  private:
   std::string PathOf(const std::string& name) const { return options_.directory + '/' + name; }
+  bool Start(std::string& error);
   bool CatchUp(bool compact, std::string& error);
   void Arrived(const std::string& name);
   void StartNext();
   void Ended(int status);
   void Failed(const std::string& why);
+  void Handle(const WatchEvent& event);
+  void BeginStop();
+  void KillRunning();
+  int WaitTimeout() const;
 
   WatchOptions options_;
   WatchQueue queue_;
@@ -117,6 +122,8 @@ class Watcher {
   std::string running_;           // the name whose command runs
   std::string running_identity_;  // and the identity of its file then
   std::string fatal_;             // why the watch must end with 1
+  bool stopping_ = false;         // no command starts again; the watch ends when none runs
+  long long stop_deadline_ = 0;   // and kills the one running then
 };
 
 // What is in the directory and not announced, oldest first; with `compact`, the state file keeps
@@ -209,68 +216,80 @@ void Watcher::Ended(int status) {
   }
 }
 
+// The state file's path, the directory watched and then read, so that nothing arriving in
+// between is missed.
+bool Watcher::Start(std::string& error) {
+  if (options_.state.empty()) options_.state = DefaultStatePath(options_.directory, error);
+  return !options_.state.empty() && events_.Open(options_.directory, error) &&
+         state_.Open(options_.state, error) && CatchUp(true, error);
+}
+
+void Watcher::Handle(const WatchEvent& event) {
+  std::string error;
+  switch (event.kind) {
+    case WatchEvent::kArrived:
+      Arrived(event.name);
+      break;
+    case WatchEvent::kRemoved:
+      if (event.name != running_) queue_.Remove(event.name);
+      if (!state_.Forget(event.name, error)) fatal_ = error;
+      break;
+    case WatchEvent::kOverflow:
+      if (!CatchUp(false, error)) fatal_ = error;
+      break;
+    case WatchEvent::kDirectoryGone:
+      fatal_ = options_.directory + ": the directory was removed or moved";
+      break;
+    case WatchEvent::kChildEnded:
+      break;
+    case WatchEvent::kTerminate:
+      BeginStop();
+      break;
+  }
+}
+
+void Watcher::BeginStop() {
+  if (stopping_) return;
+  stopping_ = true;
+  stop_deadline_ = MonotonicMs() + kStopWaitMs;
+}
+
+void Watcher::KillRunning() {
+  Log(VisibleName(running_) + ": " + VisibleName(options_.command[0]) + " still running after " +
+      Seconds(kStopWaitMs) + ": killed, to be run again at the next start");
+  KillChild(child_);
+}
+
+// Until the stop's deadline, the next retry's turn, or without end while a command runs.
+int Watcher::WaitTimeout() const {
+  const long long due = stopping_ ? stop_deadline_ : (running_.empty() ? queue_.NextDue() : -1);
+  return due < 0 ? -1 : static_cast<int>(std::max(0LL, due - MonotonicMs()));
+}
+
 int Watcher::Run() {
   std::string error;
-  if (options_.state.empty()) options_.state = DefaultStatePath(options_.directory, error);
-  // The directory is watched before it is read, so that nothing arriving in between is missed.
-  if (options_.state.empty() || !events_.Open(options_.directory, error) ||
-      !state_.Open(options_.state, error) || !CatchUp(true, error)) {
+  if (!Start(error)) {
     Log(error);
     return 1;
   }
-  bool stopping = false;
-  long long stop_deadline = 0;
   std::vector<WatchEvent> events;
   for (;;) {
-    if (!fatal_.empty() && !stopping) {
-      stopping = true;
-      stop_deadline = MonotonicMs() + kStopWaitMs;
-    }
-    if (stopping && running_.empty()) break;
-    const long long now = MonotonicMs();
-    if (stopping && now >= stop_deadline) {
-      Log(VisibleName(running_) + ": " + VisibleName(options_.command[0]) +
-          " still running after " + Seconds(kStopWaitMs) +
-          ": killed, to be run again at the next start");
-      KillChild(child_);
+    if (!fatal_.empty()) BeginStop();
+    if (stopping_ && running_.empty()) break;
+    if (stopping_ && MonotonicMs() >= stop_deadline_) {
+      KillRunning();
       break;
     }
-    if (!stopping && running_.empty()) {
+    if (!stopping_ && running_.empty()) {
       StartNext();
       if (running_.empty() && queue_.Next(MonotonicMs()) != nullptr) continue;
     }
-    long long due = stopping ? stop_deadline : (running_.empty() ? queue_.NextDue() : -1);
-    const int timeout = due < 0 ? -1 : static_cast<int>(std::max(0LL, due - MonotonicMs()));
     events.clear();
-    if (!events_.Wait(timeout, events, error)) {
+    if (!events_.Wait(WaitTimeout(), events, error)) {
       fatal_ = error;
       continue;
     }
-    for (const WatchEvent& event : events) {
-      switch (event.kind) {
-        case WatchEvent::kArrived:
-          Arrived(event.name);
-          break;
-        case WatchEvent::kRemoved:
-          if (event.name != running_) queue_.Remove(event.name);
-          if (!state_.Forget(event.name, error)) fatal_ = error;
-          break;
-        case WatchEvent::kOverflow:
-          if (!CatchUp(false, error)) fatal_ = error;
-          break;
-        case WatchEvent::kDirectoryGone:
-          fatal_ = options_.directory + ": the directory was removed or moved";
-          break;
-        case WatchEvent::kChildEnded:
-          break;
-        case WatchEvent::kTerminate:
-          if (!stopping) {
-            stopping = true;
-            stop_deadline = MonotonicMs() + kStopWaitMs;
-          }
-          break;
-      }
-    }
+    for (const WatchEvent& event : events) Handle(event);
     int status;
     if (!running_.empty() && child_.pid >= 0 && ChildEnded(child_, false, status)) Ended(status);
   }

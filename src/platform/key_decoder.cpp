@@ -544,32 +544,36 @@ void FeedUtf8(KeyDecoder& d, Byte b, KeyQueue& keys) {
   if (code >= 0x80) keys.Push(static_cast<Byte>(code));
 }
 
+// Outside any sequence: a character, a control key, or the start of a sequence.
+void FeedGround(KeyDecoder& d, Byte b, KeyQueue& keys) {
+  d.escape_prefix = false;
+  const bool after_carriage_return = d.after_carriage_return;
+  d.after_carriage_return = b == '\r';
+  if (after_carriage_return && (b == 0 || b == '\n')) {
+    // the rest of an Enter sent as CR NUL or CR LF
+  } else if (d.cp437 && b >= 0x80) {
+    keys.Push(b);
+  } else if (b == 0x1B) {
+    d.state = KeyDecoder::State::kEscape;
+  } else if (b == 0x1A && TakeSuspend(d, keys)) {
+    // Ctrl-Z
+  } else if (b < 0x20 || b == 0x7F) {
+    PushControl(keys, b);
+  } else if (b < 0x80) {
+    keys.Push(b);
+  } else if (b == 0x9B || b == 0x8F) {
+    StartSequence(d, b == 0x9B ? '[' : 'O');  // 8-bit CSI and SS3, never UTF-8 lead bytes
+    d.record.c1 = true;
+  } else {
+    StartUtf8(d, b);
+  }
+}
+
 void FeedByte(KeyDecoder& d, Byte b, KeyQueue& keys) {
   switch (d.state) {
-    case KeyDecoder::State::kGround: {
-      d.escape_prefix = false;
-      const bool after_carriage_return = d.after_carriage_return;
-      d.after_carriage_return = b == '\r';
-      if (after_carriage_return && (b == 0 || b == '\n')) {
-        // the rest of an Enter sent as CR NUL or CR LF
-      } else if (d.cp437 && b >= 0x80) {
-        keys.Push(b);
-      } else if (b == 0x1B) {
-        d.state = KeyDecoder::State::kEscape;
-      } else if (b == 0x1A && TakeSuspend(d, keys)) {
-        // Ctrl-Z
-      } else if (b < 0x20 || b == 0x7F) {
-        PushControl(keys, b);
-      } else if (b < 0x80) {
-        keys.Push(b);
-      } else if (b == 0x9B || b == 0x8F) {
-        StartSequence(d, b == 0x9B ? '[' : 'O');  // 8-bit CSI and SS3, never UTF-8 lead bytes
-        d.record.c1 = true;
-      } else {
-        StartUtf8(d, b);
-      }
+    case KeyDecoder::State::kGround:
+      FeedGround(d, b, keys);
       return;
-    }
     case KeyDecoder::State::kEscape:
       FeedEscape(d, b, keys);
       return;

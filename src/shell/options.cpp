@@ -112,6 +112,58 @@ long IdleSeconds(const char* text) {
   return seconds;
 }
 
+// An argument as written: the option's name, and the value after '=' if one is given there.
+struct Argument {
+  const char* text;
+  std::string_view name;
+  const char* value;  // after '=', or null
+};
+
+Argument Split(const char* text) {
+  const char* equals = std::strchr(text, '=');
+  if (equals == nullptr) return {text, text, nullptr};
+  return {text, std::string_view(text, static_cast<std::size_t>(equals - text)), equals + 1};
+}
+
+void NoValue(const Argument& argument) {
+  if (argument.value != nullptr) Mistake("no value is taken by", argument.text);
+}
+
+bool IsHelp(std::string_view name) {
+  return name == "--help" || name == "-h" || (kSlashHelp && name == "/?");
+}
+
+// --help and --version: the text on standard output, and the program ends.
+[[noreturn]] void Show(const Argument& argument, std::string_view text) {
+  NoValue(argument);
+  Print(stdout, text);
+  std::exit(0);
+}
+
+// --keys and --cp437, which speak of a terminal's bytes.
+void SetTerminalFlag(const Argument& argument, Options& options) {
+  NoValue(argument);
+#ifdef _WIN32
+  // The console gives the program key events, not a terminal's bytes or code page.
+  Mistake("the Windows console sends key events, not a terminal's bytes, and takes no",
+          argument.text);
+#endif
+  (argument.name == "--keys" ? options.keys : options.cp437) = true;
+}
+
+// An argument the program does not know: an option, or one ("-" too) where none is taken.
+[[noreturn]] void Unknown(const char* argument) {
+  if (argument[0] == '-' && argument[1] != '\0') Mistake("unknown option", argument);
+  Mistake("unexpected argument", argument);
+}
+
+// --keys shows keys and saves nothing: the options of a session are mistakes beside it.
+void CheckKeysAlone(const Options& options) {
+  if (options.keys && (!options.inbox.empty() || options.idle_timeout_seconds != 0))
+    Mistake("--keys shows keys and saves nothing; it takes only --cp437 beside it, not",
+            options.inbox.empty() ? "--idle-timeout" : "--inbox");
+}
+
 }  // namespace
 
 std::string_view UsageText() { return kUsage; }
@@ -119,46 +171,28 @@ std::string_view UsageText() { return kUsage; }
 Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
-    const char* argument = argv[i];
-    const char* equals = std::strchr(argument, '=');
-    const std::string_view name =
-        equals != nullptr ? std::string_view(argument, static_cast<std::size_t>(equals - argument))
-                          : std::string_view(argument);
+    const Argument argument = Split(argv[i]);
     // The value of an option that takes one: after '=', or the next argument.
     auto value = [&]() -> const char* {
-      if (equals != nullptr) return equals + 1;
-      if (i + 1 >= argc) Mistake("a value is missing after", argument);
+      if (argument.value != nullptr) return argument.value;
+      if (i + 1 >= argc) Mistake("a value is missing after", argument.text);
       return argv[++i];
     };
-    if (name == "--help" || name == "-h" || (kSlashHelp && name == "/?")) {
-      if (equals != nullptr) Mistake("no value is taken by", argument);
-      Print(stdout, kUsage);
-      std::exit(0);
-    } else if (name == "--version") {
-      if (equals != nullptr) Mistake("no value is taken by", argument);
-      Print(stdout, "quindle-apply " QUINDLE_VERSION "\n");
-      std::exit(0);
-    } else if (name == "--inbox") {
+    if (IsHelp(argument.name)) {
+      Show(argument, kUsage);
+    } else if (argument.name == "--version") {
+      Show(argument, "quindle-apply " QUINDLE_VERSION "\n");
+    } else if (argument.name == "--inbox") {
       options.inbox = value();
       if (options.inbox.empty()) Mistake("--inbox needs a directory, not", "");
-    } else if (name == "--idle-timeout") {
+    } else if (argument.name == "--idle-timeout") {
       options.idle_timeout_seconds = IdleSeconds(value());
-    } else if (name == "--keys" || name == "--cp437") {
-      if (equals != nullptr) Mistake("no value is taken by", argument);
-#ifdef _WIN32
-      // The console gives the program key events, not a terminal's bytes or code page.
-      Mistake("the Windows console sends key events, not a terminal's bytes, and takes no",
-              argument);
-#endif
-      (name == "--keys" ? options.keys : options.cp437) = true;
-    } else if (argument[0] == '-' && argument[1] != '\0') {
-      Mistake("unknown option", argument);
+    } else if (argument.name == "--keys" || argument.name == "--cp437") {
+      SetTerminalFlag(argument, options);
     } else {
-      Mistake("unexpected argument", argument);
+      Unknown(argument.text);
     }
   }
-  if (options.keys && (!options.inbox.empty() || options.idle_timeout_seconds != 0))
-    Mistake("--keys shows keys and saves nothing; it takes only --cp437 beside it, not",
-            options.inbox.empty() ? "--idle-timeout" : "--inbox");
+  CheckKeysAlone(options);
   return options;
 }

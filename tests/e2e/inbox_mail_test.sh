@@ -20,6 +20,7 @@ expect_mistakes "$INBOX" mail <<MISTAKES
 2|--to ADDRESS|$WORK/some.app
 2|the application's file|--to $GROUP
 2|one mail address|--to a@example.com,b@example.com $WORK/some.app
+2|--from takes one mail address|--to $GROUP --from a@example.com,b@example.com $WORK/some.app
 2|after '--from'|--to $GROUP $WORK/some.app --from
 2|--bogus|--bogus --to $GROUP $WORK/some.app
 MISTAKES

@@ -22,6 +22,9 @@ done <<EOF
 2|--inbox|--inbox
 2|-3|--idle-timeout -3
 2|soon|--idle-timeout=soon
+2|--inbox needs a directory|--inbox=
+2|no value is taken by '--version=1'|--version=1
+2|unexpected argument '-'|-
 1|$WORK/missing: No such file or directory|--inbox $WORK/missing
 1|$WORK/plain-file: Not a directory|--inbox $WORK/plain-file
 EOF

@@ -267,7 +267,9 @@ TEST(Reader, VisibleNameLeavesNoControlCharacterNorBrokenUtf8) {
       {"\xC3\xA9z-art.app", "éz-art.app"}, {"a\x1B[2Jb.app", "a?[2Jb.app"},
       {"tab\tand\nline", "tab?and?line"},  {"c1 \xC2\x9B here", "c1 ? here"},
       {"latin1 \xE9.app", "latin1 ?.app"}, {"overlong \xC0\xAF", "overlong ??"},
-      {"cut \xE2\x94", "cut ??"},
+      {"cut \xE2\x94", "cut ??"},          {"1F600 \xF0\x9F\x98\x80", "1F600 😀"},
+      {"D800 \xED\xA0\x80", "D800 ???"},   {"110000 \xF4\x90\x80\x80", "110000 ????"},
+      {"2F \xE0\x80\xAF", "2F ???"},
   };
   for (const auto& c : cases) EXPECT_EQ(VisibleName(c.name), c.visible) << c.name;
 }

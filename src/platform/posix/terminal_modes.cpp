@@ -167,6 +167,30 @@ pid_t ParentOf(pid_t pid) {
   return parent;
 }
 
+// Bounded, the descriptor is non-blocking until the write is done; as it is shared with the
+// processes the terminal was opened for, its flags are put back at once. The flags to put back,
+// or -1 where nothing was changed.
+int NonBlockingForDeadline(int fd, std::int64_t deadline_ms) {
+  if (deadline_ms == kNoDeadline) return -1;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK) || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return -1;
+  return flags;
+}
+
+// No room for a write: waits for it, until the deadline at most. False when the deadline has
+// passed or the wait failed, or a signal came that ends the program.
+bool WaitForRoom(int fd, std::int64_t deadline_ms) {
+  const bool bounded = deadline_ms != kNoDeadline;
+  const std::int64_t left = bounded ? deadline_ms - MonotonicMs() : 0;
+  struct pollfd p {
+    fd, POLLOUT, 0
+  };
+  const bool waited =
+      (!bounded || left > 0) &&
+      poll(&p, 1, bounded ? static_cast<int>(std::min<std::int64_t>(left, 60000)) : -1) >= 0;
+  return waited || (errno == EINTR && termination_signal == 0);
+}
+
 }  // namespace
 
 void RefuseNoTerminal(bool failed) {
@@ -325,11 +349,7 @@ std::int64_t MonotonicMs() {
 
 bool WriteAll(int fd, std::string_view bytes, std::int64_t deadline_ms) {
   const int saved_errno = errno;
-  // Bounded, the descriptor is non-blocking until the write is done; as it is shared with the
-  // processes the terminal was opened for, its flags are put back at once.
-  int flags = deadline_ms == kNoDeadline ? -1 : fcntl(fd, F_GETFL);
-  if (flags >= 0 && ((flags & O_NONBLOCK) || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0))
-    flags = -1;
+  const int flags = NonBlockingForDeadline(fd, deadline_ms);
   bool written = true;
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -338,18 +358,8 @@ bool WriteAll(int fd, std::string_view bytes, std::int64_t deadline_ms) {
       continue;
     }
     if (n < 0 && errno == EINTR && termination_signal == 0) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // No room: wait for it, until the deadline at most.
-      const bool bounded = deadline_ms != kNoDeadline;
-      const std::int64_t left = bounded ? deadline_ms - MonotonicMs() : 0;
-      struct pollfd p {
-        fd, POLLOUT, 0
-      };
-      const bool waited =
-          (!bounded || left > 0) &&
-          poll(&p, 1, bounded ? static_cast<int>(std::min<std::int64_t>(left, 60000)) : -1) >= 0;
-      if (waited || (errno == EINTR && termination_signal == 0)) continue;
-    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitForRoom(fd, deadline_ms))
+      continue;
     written = false;  // failed, the deadline passed, or the program is to end: stop waiting here
     break;
   }
