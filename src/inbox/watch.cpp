@@ -106,8 +106,8 @@ class Watcher {
   bool CatchUp(bool compact, std::string& error);
   void Arrived(const std::string& name);
   void StartNext();
-  void Ended(int status);
-  void Failed(const std::string& why);
+  void Ended(int status, bool stopping);
+  void Failed(const std::string& why, bool stopping = false);
 
   WatchOptions options_;
   WatchQueue queue_;
@@ -166,18 +166,19 @@ void Watcher::StartNext() {
   if (next == nullptr) return;
   const std::string name = *next;
   const std::string path = PathOf(name);
-  const FileStamp stamp = StampOf(path);
-  if (stamp.identity.empty()) {  // gone before its turn
+  if (StampOf(path).identity.empty()) {  // gone before its turn
     queue_.Remove(name);
     return;
   }
   InboxApplication application;
   std::string error;
   if (!ReadInboxApplication(path, application, error)) {
-    Log(VisibleName(name) + ": " + error + "; not announced");
+    Log(VisibleName(name) + ": " + error + "; not announced until it is written again");
     queue_.Remove(name);
     return;
   }
+  // Taken after the reading: a file still being written when it was read is newer than this.
+  const FileStamp stamp = StampOf(path);
   std::vector<std::string> command = options_.command;
   command.push_back(path);
   const std::vector<std::string> variables = {
@@ -188,14 +189,14 @@ void Watcher::StartNext() {
   if (!StartChild(command, variables, -1, child_, error)) Failed("cannot be started: " + error);
 }
 
-void Watcher::Failed(const std::string& why) {
+void Watcher::Failed(const std::string& why, bool stopping) {
   const long long delay = queue_.Failed(running_, MonotonicMs());
   Log(VisibleName(running_) + ": " + VisibleName(options_.command[0]) + ' ' + why +
-      "; trying again in " + Seconds(delay));
+      (stopping ? "; to be run again at the next start" : "; trying again in " + Seconds(delay)));
   running_.clear();
 }
 
-void Watcher::Ended(int status) {
+void Watcher::Ended(int status, bool stopping) {
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     std::string error;
     if (!state_.Record(running_, running_identity_, error)) fatal_ = error;
@@ -205,7 +206,7 @@ void Watcher::Ended(int status) {
     if (!now.identity.empty() && now.identity != running_identity_) queue_.Add(running_);
     running_.clear();
   } else {
-    Failed("ended with " + DescribeStatus(status));
+    Failed("ended with " + DescribeStatus(status), stopping);
   }
 }
 
@@ -272,7 +273,9 @@ int Watcher::Run() {
       }
     }
     int status;
-    if (!running_.empty() && child_.pid >= 0 && ChildEnded(child_, false, status)) Ended(status);
+    if (!running_.empty() && child_.pid >= 0 && ChildEnded(child_, false, status)) {
+      Ended(status, stopping);
+    }
   }
   if (!fatal_.empty()) {
     Log(fatal_);
