@@ -191,7 +191,7 @@ written_in_place() {
   RECORD_SLEEP=5 start_watch
   save tt-art.app artist "together" "" "" "" tt
   wait_until 10 "the command for tt-art.app did not start" grep -qsx tt-art.app "$WORK/started"
-  kill -TERM "$watcher" $(ps -o pid= --ppid "$watcher")
+  kill -TERM "$watcher" "$(ps -o pid= --ppid "$watcher" | tr -d " ")"
   wait "$watcher" || fail "SIGTERM with its command: the watch ended with $?"
   grep -q "tt-art.app: bash ended with signal 15 .*; to be run again at the next start$" \
     "$WORK/watch.err" || fail "the stop's message: $(tail -1 "$WORK/watch.err")"
