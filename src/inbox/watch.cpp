@@ -173,18 +173,19 @@ void Watcher::StartNext() {
   if (next == nullptr) return;
   const std::string name = *next;
   const std::string path = PathOf(name);
-  const FileStamp stamp = StampOf(path);
-  if (stamp.identity.empty()) {  // gone before its turn
+  if (StampOf(path).identity.empty()) {  // gone before its turn
     queue_.Remove(name);
     return;
   }
   InboxApplication application;
   std::string error;
   if (!ReadInboxApplication(path, application, error)) {
-    Log(VisibleName(name) + ": " + error + "; not announced");
+    Log(VisibleName(name) + ": " + error + "; not announced until it is written again");
     queue_.Remove(name);
     return;
   }
+  // Taken after the reading: a file still being written when it was read is newer than this.
+  const FileStamp stamp = StampOf(path);
   std::vector<std::string> command = options_.command;
   command.push_back(path);
   const std::vector<std::string> variables = {
@@ -198,7 +199,7 @@ void Watcher::StartNext() {
 void Watcher::Failed(const std::string& why) {
   const long long delay = queue_.Failed(running_, MonotonicMs());
   Log(VisibleName(running_) + ": " + VisibleName(options_.command[0]) + ' ' + why +
-      "; trying again in " + Seconds(delay));
+      (stopping_ ? "; to be run again at the next start" : "; trying again in " + Seconds(delay)));
   running_.clear();
 }
 

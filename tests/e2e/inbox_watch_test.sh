@@ -175,6 +175,31 @@ term_and_restart() {
   stop_watch
 }
 
+# A file written under its own name (a copy, a redirection): read when it is whole, once; a
+# command that SIGTERM ends with the watcher (Ctrl-C, a whole service stopped) is said to run
+# again at the next start, which it does.
+written_in_place() {
+  mkdir "$WORK/inbox"
+  start_watch
+  app_file artist "copied" "" "" "" cp >"$WORK/copied"
+  { head -c 100 "$WORK/copied" && sleep 0.5 && tail -c +101 "$WORK/copied"; } >"$WORK/inbox/cp-art.app"
+  cp "$WORK/copied" "$WORK/inbox/cq-art.app"
+  wait_until 10 "cp-art.app, written under its name, was not announced" announced_once cp-art.app
+  wait_until 10 "cq-art.app, copied in, was not announced" announced_once cq-art.app
+  stop_watch
+  announced_once cp-art.app && announced_once cq-art.app || fail "announced twice: $(cat "$WORK/log")"
+  RECORD_SLEEP=5 start_watch
+  save tt-art.app artist "together" "" "" "" tt
+  wait_until 10 "the command for tt-art.app did not start" grep -qsx tt-art.app "$WORK/started"
+  kill -TERM "$watcher" "$(ps -o pid= --ppid "$watcher" | tr -d " ")"
+  wait "$watcher" || fail "SIGTERM with its command: the watch ended with $?"
+  grep -q "tt-art.app: bash ended with signal 15 .*; to be run again at the next start$" \
+    "$WORK/watch.err" || fail "the stop's message: $(tail -1 "$WORK/watch.err")"
+  start_watch
+  wait_until 10 "tt-art.app was not run again at the next start" announced_once tt-art.app
+  stop_watch
+}
+
 # The default state file: $XDG_STATE_HOME/quindle-inbox/DIR-HASH, 0600 in a folder of 0700.
 default_state() {
   mkdir "$WORK/inbox"
@@ -192,5 +217,5 @@ default_state() {
     fail "the state's modes: $(ls -la "$WORK/xdg/quindle-inbox")"
 }
 
-each_at_once ${ONLY:-twenty_at_once fails_twice term_and_restart default_state}
+each_at_once ${ONLY:-twenty_at_once fails_twice term_and_restart written_in_place default_state}
 echo PASS

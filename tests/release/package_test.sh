@@ -60,6 +60,28 @@ for doc in "$readme" $(printf "$name/%s\n" $guides); do
   done
 done
 
+# The README's install lines, run from the unpacked folder into a scratch /usr/local, install
+# everything there with the unit naming the installed quindle-inbox; its removal lines leave no
+# file behind.
+recipe() {  # the Nth block of indented lines after "To install it for every user"
+  awk -v want="$1" '/^To install it for every user/ { on = 1 }
+    on && /^    / { if (!inside) ++block; inside = 1; if (block == want) print substr($0, 5); next }
+    { inside = 0 }' "$readme" | sed "s|/usr/local|$WORK/local|g"
+}
+install_lines=$(recipe 1)
+mkdir -p "$WORK/local/bin"  # as on every system
+(cd "$name" && bash -e <<<"$install_lines") ||
+  fail "the README's install lines failed: $install_lines"
+unit=$WORK/local/lib/systemd/system/quindle-inbox-watch@.service
+grep -qF "ExecStart=$WORK/local/bin/quindle-inbox watch" "$unit" ||
+  fail "the unit installed names another quindle-inbox: $(grep ExecStart "$unit")"
+for file in bin/quindle-{apply,inbox} share/man/man1/quindle-{apply,inbox}.1; do
+  [ -f "$WORK/local/$file" ] || fail "the README's install lines do not install $file"
+done
+bash -e <<<"$(recipe 2)" || fail "the README's removal lines failed: $(recipe 2)"
+left=$(find "$WORK/local" -type f)
+[ -z "$left" ] || fail "the README's removal lines leave $left"
+
 # Static, stripped, x86-64.
 headers=$(readelf -hlSW "$bin")
 grep -q 'Machine: *Advanced Micro Devices X86-64' <<<"$headers" || fail "not x86-64: $headers"

@@ -35,10 +35,11 @@ bool WatchEvents::Open(const std::string& directory, std::string& error) {
     error = SystemError("inotify");
     return false;
   }
-  // A file saved whole is given its name by link(2) (IN_CREATE) or rename(2) (IN_MOVED_TO).
+  // A file saved whole is given its name by link(2) (IN_CREATE) or rename(2) (IN_MOVED_TO); one
+  // written under its name (cp, a redirection) is whole when it is closed (IN_CLOSE_WRITE).
   if (inotify_add_watch(inotify_fd_, directory.c_str(),
-                        IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF |
-                            IN_MOVE_SELF | IN_ONLYDIR) < 0) {
+                        IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM |
+                            IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR) < 0) {
     error = SystemError(directory);
     return false;
   }
@@ -72,7 +73,7 @@ bool WatchEvents::Wait(int timeout_ms, std::vector<WatchEvent>& events, std::str
       } else if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
         events.push_back({WatchEvent::kDirectoryGone, {}});
       } else if (event->len > 0 && !(event->mask & IN_ISDIR)) {
-        const bool arrived = event->mask & (IN_CREATE | IN_MOVED_TO);
+        const bool arrived = event->mask & (IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
         events.push_back({arrived ? WatchEvent::kArrived : WatchEvent::kRemoved, event->name});
       }
       at += sizeof(inotify_event) + event->len;
