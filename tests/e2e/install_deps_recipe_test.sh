@@ -11,7 +11,10 @@ set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 [ "$(id -u)" = 0 ] && command -v unshare setpriv >/dev/null && unshare -m true 2>/dev/null ||
   { echo "SKIP: not root, or no mount namespace to be had"; exit 77; }
-work=$(mktemp -d)
+# nobody runs a copy of the script, in a directory under /tmp that it reaches wherever the
+# checkout is (one under a private directory, as CI may clone it): nothing above is opened for
+# it, since a mode changed there would outlast the test.
+work=$(mktemp -d /tmp/quindle-recipe.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*"
@@ -19,11 +22,14 @@ fail() {
 }
 mkdir "$work/empty" "$work/bin"
 ln -s "$(command -v id)" "$work/bin/id"
+install -m 644 "$source_dir/tools/install-deps.sh" "$work/install-deps.sh"
 chmod 755 "$work" "$work/bin"
 status=0
-unshare -m bash -c 'mount --bind "$1" /usr/sbin &&
-  setpriv --reuid=nobody --regid=nogroup --clear-groups env PATH="$2" /bin/bash "$3" load' _ "$work/empty" "$work/bin" \
-  "$source_dir/tools/install-deps.sh" >"$work/out" 2>&1 || status=$?
+# The empty /usr/sbin in a namespace whose mounts stay private, whatever unshare's default: the
+# host's /usr/sbin is where the SSH and telnet tests running beside this one find their servers.
+unshare --mount --propagation private bash -c 'mount --bind "$1" /usr/sbin &&
+  setpriv --reuid=nobody --regid=nogroup --clear-groups env PATH="$2" /bin/bash "$3" load' _ \
+  "$work/empty" "$work/bin" "$work/install-deps.sh" >"$work/out" 2>&1 || status=$?
 [ "$status" = 1 ] || fail "install-deps.sh ended with $status: $(cat "$work/out")"
 recipe=$(sed -n 's/^  //p' "$work/out")
 expected="mkdir -p /etc/ssh && touch /etc/ssh/sshd_not_to_be_run

@@ -24,21 +24,21 @@ LUIT=/opt/quindle-luit/usr/bin/luit
 # A door of its own on a free port of 127.0.0.1, saving into $WORK/inbox; socat carries the
 # test's mark, so it and the telnetd it starts go with the test. As the README's door does,
 # telnetd runs the program as nobody (setpriv), which owns the inbox.
+# nobody reaches a copy of the program and the inbox by names relative to $WORK, which telnetd's
+# root enters first (env -C): a directory above may be closed to nobody (a checkout under a
+# private directory), and none is opened for it, since a mode changed there would outlast the
+# test and make others pass or fail by the order they ran in.
 start_door() {
   local port
-  mkdir -p "$WORK/inbox"
+  mkdir -p "$WORK/inbox" "$WORK/bin"
+  install -m 755 "$PROGRAM" "$WORK/bin/quindle-apply"
   chown nobody:nogroup "$WORK/inbox"
-  # nobody finds the inbox: the test's directories above it let it through (only those).
-  local up=$WORK
-  while [ "$up" != / ]; do
-    [ "$((0$(stat -c %a "$up") & 1))" = 1 ] || chmod o+x "$up"
-    up=$(dirname "$up")
-  done
+  chmod 711 "$WORK"
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   # telnetd splits the -E string at spaces into the program's arguments.
   cat >"$WORK/telnetd.sh" <<END
 #!/bin/sh
-exec /usr/sbin/telnetd --no-hostinfo --exec-login='/usr/bin/setpriv --reuid=nobody --regid=nogroup --clear-groups --no-new-privs $PROGRAM --inbox $WORK/inbox --idle-timeout 600'
+exec /usr/sbin/telnetd --no-hostinfo --exec-login='/usr/bin/env -C $WORK /usr/bin/setpriv --reuid=nobody --regid=nogroup --clear-groups --no-new-privs bin/quindle-apply --inbox inbox --idle-timeout 600'
 END
   chmod +x "$WORK/telnetd.sh"
   env QUINDLE_E2E_SERVER="$E2E_MARK" socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" \
