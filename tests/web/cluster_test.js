@@ -4,14 +4,14 @@
 // applicants at once through nginx over quindle.v1, five of them losing their connection
 // mid-form and coming back through nginx with their token, then again from a second connection
 // that takes the session over, each time to the server that holds it; every file whole and
-// distinct, both servers used, no resume refused.
+// distinct, both servers used, no resume refused; the 33rd connection from one address refused.
 //
 //   node cluster_test.js PROGRAM
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Applicant, startServer, temporaryDirectory, until } = require('./lib');
+const { Applicant, startServer, temporaryDirectory, until, childrenOf } = require('./lib');
 const { appFile, answers, openForm, typeAnswers, finish } = require('./apps');
 const { NAME, block, startNginx, freePort, listening, startedChildren } = require('./nginx');
 
@@ -68,6 +68,19 @@ async function apply(n, url, servers) {
   return { name, bytes: appFile(kind, all), dropped };
 }
 
+// More connections from one address than the site takes: with the servers counting none behind
+// the proxy, nginx refuses the one over its limit, 32, with 429.
+async function crowded(url, servers) {
+  const options = { servername: NAME, rejectUnauthorized: false, headers: { host: NAME } };
+  const tries = await Promise.allSettled(Array.from({ length: 33 }, () =>
+    new Applicant(servers[0], { url, origin: ORIGIN, options, protocols: ['quindle.v1'] }).connect()));
+  const open = tries.filter((one) => one.status === 'fulfilled').map((one) => one.value);
+  const refused = tries.filter((one) => one.status === 'rejected').map((one) => one.reason.status || one.reason.message);
+  for (const applicant of open) applicant.close(1000);
+  assert.deepEqual({ open: open.length, refused }, { open: 32, refused: [429] }, 'connections from one address through the proxy');
+  await until(() => servers.every((server) => childrenOf(server.child.pid).length === 0), 15000, 'the crowd\'s programs did not end');
+}
+
 (async () => {
   for (const [what, command] of [['nginx', 'nginx'], ['openssl', 'openssl']]) {
     if (spawnSync('sh', ['-c', `command -v ${command}`]).status !== 0) {
@@ -107,6 +120,7 @@ async function apply(n, url, servers) {
   assert.equal(resumed[0] + resumed[1], DROPPED.size, `resumes per server: ${resumed}`);
   // Sessions held on both servers, so that a resume sent to any server but its own would show.
   assert.ok(resumed.every((count) => count >= 1), `resumes per server: ${resumed}`);
+  await crowded(url, servers);
   for (const server of servers) {
     assert.doesNotMatch(server.log, /resume refused/, `a resume refused by ${server.route}`);
     assert.equal((await server.stop()).code, 0);

@@ -5,7 +5,7 @@
 //   page's tries 1, 2, 4 s apart, the token in sessionStorage and nowhere else (not the address,
 //   not the server's log), the same program and screen once the network is back, the form
 //   finished, its file whole; the same through DevTools' offline emulation;
-// - a page left (pagehide) ending its session at once;
+// - a page left (pagehide) ending its session at once; one lost past the window told so;
 // - on a phone, upright (390×844) and sideways (844×390): the title line, the hint to turn the
 //   phone in portrait only, Backspace in the touch row, and once the session has ended the touch
 //   keys hidden and the cursor gone; a screenshot of each;
@@ -135,6 +135,26 @@ async function lostAndFound(browser, server) {
   assert.equal((server.log.match(/session held/g) || []).length, held, 'a page left was held');
 }
 
+// Lost for longer than the window: the page says so once it is back, rather than that the session
+// ended as one does that ends by itself.
+async function lostTooLong(browser) {
+  const server = await startServer(['--inbox', inbox, '--program', program, '--resume-window', '2']);
+  cleanups.push(() => server.stop());
+  const line = await relay(server.port);
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${line.port}/`);
+  await waitHighlight(page, 1);
+  line.cut();
+  await until(async () => (await notice(page)) === 'reconnecting…', 5000, 'no "reconnecting…" over the terminal');
+  await until(() => /held session expired/.test(server.log), 10000, 'the window did not run out');
+  line.mend();
+  const status = () => page.$eval('#status', (e) => (e.hidden ? '' : e.querySelector('#status-text').textContent));
+  await until(async () => (await status(page)) !== '', 20000, 'the page never said the session had ended');
+  assert.equal(await status(page), 'the connection was lost for too long: the session has ended');
+  assert.equal(await notice(page), '', '"reconnecting…" left over the terminal');
+  await page.close();
+}
+
 // On a phone, upright and sideways.
 async function phone(browser, server) {
   const sizes = [['portrait', 390, 844, true], ['landscape', 844, 390, false]];
@@ -189,6 +209,7 @@ async function phone(browser, server) {
   cleanups.push(() => browser.close());
   // One page at a time: a page in the background draws nothing.
   await lostAndFound(browser, server);
+  await lostTooLong(browser);
   await phone(browser, server);
   console.log('PASS');
 })().catch((error) => {

@@ -2,11 +2,12 @@
 // Sessions that come back, against the real server with ws as the client: the token sent first
 // to a client offering quindle.v1 and to no other; a connection lost mid-form held with its
 // program running, and taken back within the window by a fresh terminal, which is sent the screen
-// as the lost one showed it (every cell and colour, palette mode's entries included), and by the
-// lost terminal itself; the form finished after two losses, its file whole; a second connection
-// taking a session over (4409); a token after the window, or never given, closed with 4404 and
-// nothing started, the partial kept; a close on purpose (1000, 1001) ending at once; the window
-// of 0; a held session counted in the limits; the token never in the log.
+// as the lost one showed it (every cell and colour, palette mode's entries included) and the
+// program's modes, and by the lost terminal itself; the form finished after two losses, its file
+// whole; a second connection taking a session over (4409); a token after the window, or never
+// given, closed with 4404 and nothing started, the partial kept; a close on purpose (1000, 1001)
+// ending at once; the window of 0; a held session counted in the limits; the token never in the
+// log.
 //
 //   node resume_test.js PROGRAM
 const assert = require('node:assert/strict');
@@ -90,6 +91,10 @@ async function lostAndFound() {
   const fresh = await new Applicant(on, { protocols: comeBack(token) }).connect();
   await sameScreen(fresh, before, 'a fresh terminal');
   assert.deepEqual(fresh.texts, [], 'a text message on the way back');
+  // and the modes the program set at its start: a paste bracketed, the cursor keys' own mode.
+  const { bracketedPasteMode, applicationCursorKeysMode, applicationKeypadMode } = fresh.term.modes;
+  assert.deepEqual({ bracketedPasteMode, applicationCursorKeysMode, applicationKeypadMode },
+    { bracketedPasteMode: true, applicationCursorKeysMode: true, applicationKeypadMode: true }, 'the modes on a fresh terminal');
   assert.ok(childrenOf(on.child.pid).includes(pid), 'another program');
   assert.match(on.log, /session resumed\n/);
   await typeAnswers(fresh, all.slice(3, 5));

@@ -123,14 +123,12 @@ function open(resumeWith) {
   const ws = new WebSocket(url, resumeWith ? [PROTOCOL, RESUME + resumeWith] : [PROTOCOL]);
   ws.binaryType = 'arraybuffer';
   ws.opened = false;
+  ws.resuming = Boolean(resumeWith);
   ws.onopen = () => {
     ws.opened = true;
-    if (socket !== ws) return;
-    retry = { timer: null, attempt: 0, since: 0 };
-    showNotice('');
-    term.options.disableStdin = false;
   };
   ws.onmessage = (event) => {
+    if (socket === ws && ws.resuming) back(ws);
     if (typeof event.data !== 'string') return term.write(new Uint8Array(event.data));
     try {
       const { resume } = JSON.parse(event.data);
@@ -172,6 +170,15 @@ function closed(ws, event) {
   else if (event.code === SESSION_TAKEN_OVER) text = TAKEN_OVER;
   else text = event.code === 1000 || event.code === 1001 ? ENDED : LOST;
   ended(text, event.code === BUSY);
+}
+
+// The session taken back: its first message has come (a socket that opens only to be told the
+// session has ended gets none).
+function back(ws) {
+  ws.resuming = false;
+  retry = { timer: null, attempt: 0, since: 0 };
+  showNotice('');
+  term.options.disableStdin = false;
 }
 
 function reconnect() {

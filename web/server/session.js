@@ -8,6 +8,7 @@ const pty = require('node-pty');
 const WebSocket = require('ws');
 const { reader: ptyReader, pendingInput } = require('./pty_internals');
 const { OutputWindow } = require('./output_window');
+const { TerminalModes } = require('./terminal_modes');
 const { DROPPED, COMING_BACK } = require('./resume');
 
 // While more than this of the program's output is not yet taken by the browser the terminal is
@@ -44,6 +45,7 @@ class Session {
     this.bytesOut = 0;
     this.bytesIn = 0;
     this.lastKeyAt = 0;
+    this.modes = new TerminalModes();
     this.term = pty.spawn(settings.program, ['--inbox', settings.inbox, '--idle-timeout', String(settings.idleTimeout)], {
       name: 'xterm-256color',
       cols: 80,
@@ -81,13 +83,13 @@ class Session {
     this.resume();
   }
 
-  // A socket come back: it is sent the screen as it stands, which the program draws whole on a
-  // resize to the size it has. The kernel signals no resize that changes nothing, so the signal
-  // is sent here.
+  // A socket come back: it is sent the program's modes and the screen as it stands, which the
+  // program draws whole on a resize to the size it has. The kernel signals no resize that changes
+  // nothing, so the signal is sent here.
   reattach(ws) {
     if (this.ws) this.detach();
     this.attach(ws);
-    ws.send(CANCEL, { binary: true });
+    ws.send(Buffer.concat([CANCEL, this.modes.replay()]), { binary: true });
     try {
       process.kill(this.term.pid, 'SIGWINCH');
     } catch {
@@ -120,6 +122,7 @@ class Session {
 
   output(chunk) {
     this.bytesOut += chunk.length;
+    this.modes.observe(chunk);
     if (this.hungUp || !this.ws || this.ws.readyState !== WebSocket.OPEN) return;
     // The window of the socket it went to: the socket may be changed before it is written.
     const { window } = this;
