@@ -172,7 +172,7 @@ start_server() {
 
   ssh-keygen -q -t ed25519 -N '' -C quindle-apply-test -f "$tmp/sshd/host_key"
   # sshd's privilege separation directory, which its service makes otherwise.
-  [ -d /run/sshd ] || mkdir -m 755 /run/sshd
+  mkdir -p -m 755 /run/sshd  # -p: two tests may make it at once
 
   local attempt tries=
   for attempt in 1 2 3 4 5; do
