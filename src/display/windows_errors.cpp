@@ -45,6 +45,7 @@ constexpr Entry kLinuxNumbers[] = {
     {win::kFilenameExcedRange, file_system::kNameTooLong},
     {win::kHandleDiskFull, file_system::kFullDisk},
     {win::kDiskFull, file_system::kFullDisk},
+    {win::kDiskQuotaExceeded, file_system::kFullDisk},
     {win::kFileTooLarge, kFileTooLarge},
     {win::kWriteProtect, kReadOnlyFileSystem},
     {win::kRemNotList, kNoRouteToHost},

@@ -35,6 +35,9 @@ inline constexpr std::uint32_t kFilenameExcedRange = 206;
 // Full, or too large.
 inline constexpr std::uint32_t kHandleDiskFull = 39;
 inline constexpr std::uint32_t kDiskFull = 112;
+// "... the storage quota was exceeded.": a full quota, which Linux tells as a full disk too
+// (mingw-w64's windows.h does not name it).
+inline constexpr std::uint32_t kDiskQuotaExceeded = 1295;
 inline constexpr std::uint32_t kFileTooLarge = 223;
 // A read-only volume: "The media is write protected."
 inline constexpr std::uint32_t kWriteProtect = 19;

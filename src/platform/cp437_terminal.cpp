@@ -19,9 +19,11 @@ bool SameLetters(std::string_view a, std::string_view b) {
 bool NamesCp437Terminal(std::string_view term) {
   for (std::string_view name : {"ansi", "ansi-bbs", "ansi.sys", "pcansi", "syncterm"}) {
     if (SameLetters(term, name)) return true;
-    // pcansi-25, syncterm-... : the same terminal at a size or with a variant.
+    // pcansi-25, syncterm-... : the same terminal at a size or with a variant; terminfo also
+    // names pcansi's without the '-' (pcansi25, pcansi33m).
     if ((name == "pcansi" || name == "syncterm") && term.size() > name.size() &&
-        term[name.size()] == '-' && SameLetters(term.substr(0, name.size()), name))
+        (term[name.size()] == '-' || name == "pcansi") &&
+        SameLetters(term.substr(0, name.size()), name))
       return true;
   }
   return false;

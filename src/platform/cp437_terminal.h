@@ -7,6 +7,6 @@
 
 #include <string_view>
 
-// Whether TERM names such a terminal: ansi, ansi-bbs, ansi.sys, pcansi (and its -25, -33, ...
-// forms), syncterm; in any case, as telnet clients send the terminal type in capitals.
+// Whether TERM names such a terminal: ansi, ansi-bbs, ansi.sys, pcansi (and its -25, 25, -33,
+// ... forms), syncterm; in any case, as telnet clients send the terminal type in capitals.
 bool NamesCp437Terminal(std::string_view term);

@@ -71,15 +71,28 @@ void EndLastLine(ScreenPresenter& p, bool below_picture, bool line_ended) {
     p.write("\r\n");  // under the notice
     return;
   }
-  if (below_picture)
+  int prompt_row = kScreenRows + 1;  // below the picture: a fresh line
+  if (below_picture) {
     p.write("\x1b[0m\x1b[25;1H\r\n");
-  else if (line_ended && p.screen.cursor_column == 1)
+  } else if (line_ended && p.screen.cursor_column == 1) {
     p.write("\x1b[0m");  // right below the "^C"
-  else  // after the exit picture, whose cursor is put at the start of the credits: row 22
+    prompt_row = p.screen.cursor_row;
+  } else {  // after the exit picture, whose cursor is put at the start of the credits: row 22
     p.write("\x1b[0m\r\n");
+    prompt_row = p.screen.cursor_row + 1;
+  }
   // The picture's rows below are in its explicit black: from the prompt's line down they get the
   // terminal's own colours back, so that the shell's lines show no strip of black where its
-  // background is another colour. The picture above stays as it is. (Not on a CP437 terminal,
-  // whose background is black and whose ANSI.SYS erases only the whole screen.)
-  if (!p.renderer.cp437) p.write("\x1b[J");
+  // background is another colour, nor the picture's rest behind them. The picture above stays as
+  // it is. ANSI.SYS erases no more than a line at a time: each row to the picture's last, and
+  // the cursor back.
+  if (!p.renderer.cp437) {
+    p.write("\x1b[J");
+  } else if (prompt_row <= kScreenRows) {
+    p.write("\x1b[K");
+    for (int row = prompt_row; row < kScreenRows; ++row) p.write("\x1b[B\x1b[K");
+    char up[16];
+    const int size = std::snprintf(up, sizeof up, "\x1b[%dA", kScreenRows - prompt_row);
+    if (prompt_row < kScreenRows && size > 0) p.write({up, static_cast<std::size_t>(size)});
+  }
 }

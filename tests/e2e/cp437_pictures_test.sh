@@ -10,7 +10,7 @@ source "$(dirname "$0")/e2e_lib.sh" "$1"
 pictures=$(cd "$(dirname "$0")/../../docs/screenshots" && pwd)
 command -v ansilove >/dev/null || { echo "no ansilove: skipped"; exit 77; }
 
-# Every CSI sequence is CSI H with two numbers, A to D, 2 J, or SGR of ANSI.SYS's parameters.
+# Every CSI sequence is CSI H with two numbers, A to D, 2 J, K, or SGR of ANSI.SYS's parameters.
 ansi_sys_only() {
   python3 - "$1" <<'END'
 import re, sys
@@ -35,6 +35,9 @@ for m in re.finditer(rb"\x1b(\[([0-9;?<=>]*)([ -/]*)([@-~])|.)", data, re.S):
     elif final == "J":
         if params != "2":
             problems.append(f"CSI {params}J")
+    elif final == "K":
+        if params:
+            problems.append(f"CSI {params}K")
     elif final not in "ABCD":
         problems.append(f"CSI {params}{final}")
 if problems:

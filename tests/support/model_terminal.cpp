@@ -229,6 +229,15 @@ std::size_t ModelTerminal::Csi(std::string_view bytes, std::size_t i) {
         break;
       }
       [[fallthrough]];
+    case 'K':
+      // From the cursor to the end of its line, erased in the current background.
+      if (!strict && final == 'K' && arg(0, 0) == 0) {
+        for (int k = column; k <= columns; ++k)
+          cells[static_cast<std::size_t>((row - 1) * columns + k - 1)] =
+              ModelCell{U' ', "default", background};
+        break;
+      }
+      [[fallthrough]];
     default:
       errors.push_back("CSI " + params + final);
   }
@@ -305,6 +314,8 @@ void ModelTerminal::Sgr(const std::vector<int>& n) {
       background = "ansi:" + std::to_string(p >= 100 ? p - 92 : p - 40);
     } else if (!strict && (p == 0 || p == -1)) {
       foreground = background = "default";
+    } else if (!strict && p == 1) {
+      // Bold: ANSI.SYS's bright foreground, which the model does not tell apart.
     } else {
       errors.push_back("SGR " + std::to_string(p));
     }

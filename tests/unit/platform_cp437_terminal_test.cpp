@@ -10,11 +10,12 @@
 namespace {
 
 TEST(Cp437Terminal, TheTerminalTypesOfCp437) {
-  for (std::string_view term : {"ansi", "ANSI", "ansi-bbs", "ANSI-BBS", "ansi.sys", "pcansi",
-                                "pcansi-25", "syncterm", "SyncTERM", "syncterm-256"})
+  for (std::string_view term :
+       {"ansi", "ANSI", "ansi-bbs", "ANSI-BBS", "ansi.sys", "pcansi", "pcansi-25", "pcansi25",
+        "PCANSI33M", "syncterm", "SyncTERM", "syncterm-256"})
     EXPECT_TRUE(NamesCp437Terminal(term)) << term;
   for (std::string_view term : {"", "xterm", "xterm-256color", "linux", "ansi-m", "ansi80x25",
-                                "ansis", "pcansi25", "vt100", "screen", "tmux-256color"})
+                                "ansis", "syncterm256", "vt100", "screen", "tmux-256color"})
     EXPECT_FALSE(NamesCp437Terminal(term)) << term;
 }
 

@@ -114,7 +114,7 @@ TEST_F(ScreenPresenterTest, TheWayOutEndsTheLastLineWhereThePromptBelongs) {
       {25, false, "\x1b[0m\r\n\x1b[J"},           // after the cursor's line: the exit picture's
       {25, true, "\x1b[0m\x1b[25;1H\r\n\x1b[J"},  // a report or an end from outside
       {20, true, "\r\n"},                         // under the notice
-      {25, false, "\x1b[0m\r\n", true},           // ANSI.SYS, which knows no erase below the cursor
+      {25, true, "\x1b[0m\x1b[25;1H\r\n", true},  // ANSI.SYS: the fresh line is the prompt's
   };
   for (const auto& c : cases) {
     window.rows = c.rows;
@@ -128,15 +128,18 @@ TEST_F(ScreenPresenterTest, TheWayOutEndsTheLastLineWhereThePromptBelongs) {
 
 // The way out after a picture whose last rows are black, as the shell then writes its lines: from
 // the prompt's row down every cell has the terminal's own colours, each line the shell writes too,
-// and the picture above is as it was.
+// and the picture above is as it was. On a CP437 terminal too, whose ANSI.SYS erases a line at a
+// time: nothing of the picture stays behind the shell's lines.
 TEST_F(ScreenPresenterTest, BelowThePromptTheRowsHaveTheTerminalsOwnColours) {
-  for (const bool line_ended : {false, true}) {
+  for (const auto& [line_ended, cp437] : {std::pair{false, false}, std::pair{true, false},
+                                          std::pair{false, true}, std::pair{true, true}}) {
+    p.renderer.cp437 = cp437;
     window.output.clear();
     CheckSize(p, true);
     TextMemory cells;
-    cells.fill(Cell{' ', 0x07});
+    cells.fill(Cell{'.', 0x07});
     for (int column = 1; column <= 80; ++column)
-      cells[static_cast<std::size_t>(column - 1)] = Cell{'x', 0x1E};
+      cells[static_cast<std::size_t>(column - 1)] = Cell{'x', 0x14};
     const Palette palette = VgaTextModePalette();
     PresentScreen(p, ScreenView{cells, 1, 22, palette}, keys, [](KeyQueue&, std::int64_t) {});
     EndLastLine(p, false, line_ended);
@@ -149,12 +152,18 @@ TEST_F(ScreenPresenterTest, BelowThePromptTheRowsHaveTheTerminalsOwnColours) {
       for (int column = 1; column <= 80; ++column) {
         const ModelTerminal::ModelCell& cell = t.At(column, row);
         const std::string where = std::to_string(column) + "," + std::to_string(row);
-        if (row >= prompt_row)
-          EXPECT_EQ(cell.background, "default") << where << (line_ended ? " after ^C" : "");
-        else if (row == 1)
-          EXPECT_EQ(cell.background, "rgb(0,0,170)") << where;
-        else
-          EXPECT_EQ(cell.background, "rgb(0,0,0)") << where;
+        const std::string how =
+            std::string(line_ended ? " after ^C" : "") + (cp437 ? " cp437" : "");
+        if (row >= prompt_row) {
+          EXPECT_EQ(cell.background, "default") << where << how;
+          if (column > 4) {
+            EXPECT_EQ(cell.glyph, U' ') << where << how;  // beside "$ ls"
+          }
+        } else if (cp437) {
+          EXPECT_NE(cell.background, "default") << where << how;  // ANSI.SYS's own 16
+        } else {
+          EXPECT_EQ(cell.background, row == 1 ? "rgb(0,0,170)" : "rgb(0,0,0)") << where << how;
+        }
       }
     }
   }
