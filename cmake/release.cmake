@@ -54,24 +54,21 @@ endif()
 set(QUINDLE_RELEASE_NAME quindle-apply-${PROJECT_VERSION}-linux-x86_64)
 set(QUINDLE_DEB_NAME quindle-apply_${PROJECT_VERSION}_amd64.deb)
 set(QUINDLE_DIST_DIR ${CMAKE_SOURCE_DIR}/dist CACHE PATH "Where the release archive and package go")
-# Linux's alone: they pack quindle-inbox, which the Windows build has not.
-if(NOT WIN32)
-  add_custom_target(
-    release_archive
-    COMMAND bash ${CMAKE_SOURCE_DIR}/tools/pack-release.sh archive $<TARGET_FILE:quindle-apply>
-            ${QUINDLE_DIST_DIR}/${QUINDLE_RELEASE_NAME}.tar.gz ${PROJECT_VERSION}
-            $<TARGET_FILE:quindle-inbox>
-    DEPENDS quindle-apply quindle-inbox
-    COMMENT "Packing ${QUINDLE_RELEASE_NAME}.tar.gz"
-    VERBATIM)
-  add_custom_target(
-    deb_package
-    COMMAND bash ${CMAKE_SOURCE_DIR}/tools/pack-release.sh deb $<TARGET_FILE:quindle-apply>
-            ${QUINDLE_DIST_DIR}/${QUINDLE_DEB_NAME} ${PROJECT_VERSION} $<TARGET_FILE:quindle-inbox>
-    DEPENDS quindle-apply quindle-inbox
-    COMMENT "Packing ${QUINDLE_DEB_NAME}"
-    VERBATIM)
-endif()
+add_custom_target(
+  release_archive
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tools/pack-release.sh archive $<TARGET_FILE:quindle-apply>
+          ${QUINDLE_DIST_DIR}/${QUINDLE_RELEASE_NAME}.tar.gz ${PROJECT_VERSION}
+          $<TARGET_FILE:quindle-inbox>
+  DEPENDS quindle-apply quindle-inbox
+  COMMENT "Packing ${QUINDLE_RELEASE_NAME}.tar.gz"
+  VERBATIM)
+add_custom_target(
+  deb_package
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tools/pack-release.sh deb $<TARGET_FILE:quindle-apply>
+          ${QUINDLE_DIST_DIR}/${QUINDLE_DEB_NAME} ${PROJECT_VERSION} $<TARGET_FILE:quindle-inbox>
+  DEPENDS quindle-apply quindle-inbox
+  COMMENT "Packing ${QUINDLE_DEB_NAME}"
+  VERBATIM)
 
 # The tests' own release: `make release` into a tree inside this one, then the packed archive
 # unpacked and run as a user would (tests/release/package_test.sh). Not in the release tree itself,
