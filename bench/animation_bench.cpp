@@ -2,8 +2,9 @@
 // once it has settled on the menu, Enter starts "apply as an artist", and the CPU the program
 // spends from that key until the form's first question has settled is read from
 // /proc/PID/schedstat (time on a CPU, in nanoseconds). Every chunk of output is kept with the time
-// it came. The floor is a bare loop in a pseudo-terminal of its own that writes the same chunks at
-// the same moments, sleeping in between: what drawing and waiting cost at the least. Both are
+// it came. The floor is a bare loop in a pseudo-terminal of its own, in raw mode as the program's,
+// that writes the same chunks at the same moments, sleeping in between: what drawing and waiting
+// cost at the least. Both are
 // measured several times, the floor right after each run of the program; their medians are
 // printed with the median of the runs' ratios.
 //
@@ -12,6 +13,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -108,6 +110,12 @@ std::int64_t FloorRun(const std::vector<Chunk>& chunks) {
   const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) return -1;
   if (pid == 0) {
+    // In raw mode, as the program's terminal is: no output processing the program is spared.
+    termios mode;
+    if (tcgetattr(STDOUT_FILENO, &mode) == 0) {
+      cfmakeraw(&mode);
+      tcsetattr(STDOUT_FILENO, TCSANOW, &mode);
+    }
     char byte;
     if (read(go[0], &byte, 1) != 1) _exit(1);
     timespec origin;
