@@ -232,4 +232,20 @@ function memoryKiB(pid, field = 'VmRSS') {
   return match ? Number(match[1]) : 0;
 }
 
-module.exports = { WEB, SERVER, WebSocket, Applicant, KEYS, sleep, until, temporaryDirectory, startServer, childrenOf, memoryKiB };
+// The bytes the kernel holds on the loopback TCP connection between two ports, both ways: those
+// sent and not yet taken by the other end, and those taken and not yet read (/proc/net/tcp).
+function bytesBetween(port, otherPort) {
+  const [a, b] = [port, otherPort].map((p) => p.toString(16).toUpperCase().padStart(4, '0'));
+  let bytes = 0;
+  for (const line of fs.readFileSync('/proc/net/tcp', 'utf8').split('\n').slice(1)) {
+    const fields = line.trim().split(/\s+/);
+    if (fields.length < 5) continue;
+    const [local, remote] = [fields[1], fields[2]].map((address) => address.split(':')[1]);
+    if ((local === a && remote === b) || (local === b && remote === a)) {
+      for (const queue of fields[4].split(':')) bytes += Number.parseInt(queue, 16);
+    }
+  }
+  return bytes;
+}
+
+module.exports = { WEB, SERVER, WebSocket, Applicant, KEYS, sleep, until, temporaryDirectory, startServer, childrenOf, memoryKiB, bytesBetween };

@@ -12,7 +12,7 @@
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Applicant, startServer, temporaryDirectory, until, childrenOf, memoryKiB } = require('./lib');
+const { Applicant, startServer, temporaryDirectory, until, sleep, childrenOf, memoryKiB, bytesBetween } = require('./lib');
 const { appFile, answers, openForm, typeAnswers, fillIn, finish } = require('./apps');
 
 const program = path.resolve(process.argv[2]);
@@ -95,19 +95,25 @@ async function stopsReading(command) {
   const pausedAt = Date.now();
   // Its program comes to wait on its terminal once what the client does not read has filled the
   // sockets' buffers and the server's: asleep in a write, its CPU time the same from one look to
-  // the next. How long the buffers take to fill is the machine's.
+  // the next. The server has then still to send what it held (up to its window: thousands of
+  // small messages, each compressed), and is at rest once the bytes between it and the client no
+  // longer grow. How long all that takes is the machine's.
   const [pid] = childrenOf(server.child.pid);
   const ticksOf = (of) => fs.readFileSync(`/proc/${of}/stat`, 'utf8').split(') ')[1].split(' ').slice(11, 13).map(Number).reduce((a, b) => a + b);
   const asleepInWrite = () => {
     const state = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[0];
     return state === 'S' && fs.readFileSync(`/proc/${pid}/syscall`, 'utf8').split(' ')[0] === '1';
   };
+  const inFlight = () => bytesBetween(reader.ws._socket.localPort, server.port);
   let last = -1;
-  await until(() => {
+  await until(async () => {
     const was = last;
     last = ticksOf(pid);
-    return asleepInWrite() && last === was;
-  }, 20000, () => `the program still ran 20 s after its client stopped reading (${ticksOf(pid)} ticks)`);
+    if (!asleepInWrite() || last !== was) return false;
+    const held = inFlight();
+    await sleep(250);
+    return inFlight() === held && ticksOf(pid) === last;
+  }, 20000, () => `the program or the server still ran 20 s after its client stopped reading (${ticksOf(pid)} ticks, ${inFlight()} bytes in flight)`);
   const waiting = (Date.now() - pausedAt) / 1000;
   // And it goes on waiting, and the server with it, no larger, until the client is dropped for
   // its unanswered pings, 30 to 40 s after it stopped.
@@ -115,6 +121,7 @@ async function stopsReading(command) {
   let peak = base;
   const programBefore = ticksOf(pid);
   const serverBefore = ticksOf(server.child.pid);
+  const restingSince = Date.now();
   let programTicks = 0;
   let serverTicks = 0;
   await until(() => {
@@ -123,14 +130,19 @@ async function stopsReading(command) {
     serverTicks = ticksOf(server.child.pid) - serverBefore;
     return /session ended, status 129/.test(server.log);
   }, 45000, 'the client that answers no ping was not dropped');
+  const rested = (Date.now() - restingSince) / 1000;
   assert.ok(programTicks < 20, `the program ran ${programTicks} ticks after it came to wait, not waiting on its terminal`);
-  assert.ok(serverTicks < 100, `the server ran ${serverTicks} ticks while its client read nothing`);
+  // A waiting server looks at /proc once a second and pings every 10 s, well under a millisecond
+  // each: a tick (10 ms of CPU) every few seconds, a few more on a loaded machine. One that spins
+  // (a write retried at once, a timer on no delay) runs tens a second.
+  const perSecond = serverTicks / rested;
+  assert.ok(perSecond < 2, `the server ran ${serverTicks} ticks in ${rested.toFixed(1)} s while its client read nothing`);
   assert.ok(peak - base < 16 * 1024, `the server grew from ${base} to ${peak} KiB while the client read nothing`);
   const after = (Date.now() - pausedAt) / 1000;
   assert.ok(after >= 29, `dropped after ${after} s`);
   reader.ws.terminate();
   assert.equal((await server.stop()).code, 0);
-  return { base, peak, waiting, after };
+  return { base, peak, waiting, after, perSecond };
 }
 
 async function sigterm() {
@@ -177,10 +189,11 @@ async function sigterm() {
 
 (async () => {
   const seconds = await fifty();
-  const [{ base, peak, waiting, after }, yes] = await Promise.all([stopsReading('cat /dev/urandom'), stopsReading('yes')]);
+  const [{ base, peak, waiting, after, perSecond }, yes] = await Promise.all([stopsReading('cat /dev/urandom'), stopsReading('yes')]);
   const stopSeconds = await sigterm();
   console.log(`PASS: 50 applications in ${seconds.toFixed(1)} s; a client reading nothing: the server at ${base} KiB, ` +
-    `at most ${peak} KiB, its program waiting ${waiting.toFixed(1)} s after it stopped, dropped after about ${Math.round(after)} s; \`yes\` to it: at most ${yes.peak} KiB from ${yes.base}, waiting after ${yes.waiting.toFixed(1)} s; SIGTERM with 10 sessions: ended in ${stopSeconds.toFixed(1)} s`);
+    `at most ${peak} KiB, it and its program at rest ${waiting.toFixed(1)} s after it stopped, the server then at ${perSecond.toFixed(2)} ticks a second, dropped after about ${Math.round(after)} s; ` +
+    `\`yes\` to it: at most ${yes.peak} KiB from ${yes.base}, at rest after ${yes.waiting.toFixed(1)} s, then ${yes.perSecond.toFixed(2)} ticks a second; SIGTERM with 10 sessions: ended in ${stopSeconds.toFixed(1)} s`);
 })().catch((error) => {
   console.log(`FAIL: ${error.stack || error}`);
   for (const server of servers) console.log(server.log.split('\n').slice(-30).join('\n'));

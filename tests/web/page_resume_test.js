@@ -190,8 +190,9 @@ async function phone(browser, server) {
     await last.tap('#keys [data-key=escape]');
     await until(() => last.$eval('#status-text', (e) => e.textContent === 'the session has ended'), 10000, `${name}: the session did not end`);
     assert.ok(await last.$eval('#keys', (e) => e.hidden || e.offsetHeight === 0), `${name}: touch keys after the end`);
-    await sleep(300);
-    assert.equal(await last.$$eval('.xterm-rows .xterm-cursor', (c) => c.length), 0, `${name}: a cursor after the end`);
+    // The page hides the cursor after the program's last output, which its terminal may still be
+    // drawing: once drawn, it is gone.
+    await until(async () => (await last.$$eval('.xterm-rows .xterm-cursor', (c) => c.length)) === 0, 5000, `${name}: a cursor after the end`);
     await last.close();
   }
 }

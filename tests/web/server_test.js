@@ -4,7 +4,8 @@
 // refused to a missing or foreign Origin and over the limits, with no program started; one
 // session's program started as the SSH deployment starts it, the exit picture and the end after
 // Escape; a message over 64 KiB ending a session mid-form as a hang-up does, the answers kept;
-// the idle timeout passed on; the last bytes of a program that ends while its browser is behind;
+// the idle timeout passed on; the last bytes of a program that ends while its browser is behind,
+// and of programs that end as they write;
 // keys sent faster than the program reads them; a log that cannot be written; a node-pty without
 // what the server relies on.
 //
@@ -240,16 +241,13 @@ async function session(server) {
   fs.rmSync(path.join(inbox, '_art-partial.app'));
 }
 
-// A program that ends at once after its last bytes, while the browser is far behind (so the
-// terminal is not being read): the last bytes still go to the browser, before the end. The
-// session is given a socket that always has more than the high-water mark waiting.
-async function lastBytesWhilePaused() {
-  const { Session, HIGH_WATER } = require(path.join(WEB, 'server', 'session.js'));
+// A socket of the test's own for a Session, that keeps what is sent.
+function keptSocket(bufferedAmount) {
   const { EventEmitter } = require('node:events');
-  const ws = Object.assign(new EventEmitter(), {
+  return Object.assign(new EventEmitter(), {
     readyState: WebSocket.OPEN,
     OPEN: WebSocket.OPEN,
-    bufferedAmount: 2 * HIGH_WATER,
+    bufferedAmount,
     sent: [],
     ping() {},
     send(chunk, options, done) {
@@ -261,12 +259,37 @@ async function lastBytesWhilePaused() {
       this.readyState = WebSocket.CLOSED;
     },
   });
+}
+
+// A program that ends at once after its last bytes, while the browser is far behind (so the
+// terminal is not being read): the last bytes still go to the browser, before the end. The
+// session is given a socket that always has more than the high-water mark waiting.
+async function lastBytesWhilePaused() {
+  const { Session, HIGH_WATER } = require(path.join(WEB, 'server', 'session.js'));
+  const ws = keptSocket(2 * HIGH_WATER);
   const file = path.join(work, 'ends-at-once');
   fs.writeFileSync(file, "#!/bin/sh\nprintf 'the first line\\n'\nsleep 0.5\nprintf 'the last line\\n'\n", { mode: 0o755 });
   const status = await new Promise((resolve) => new Session(ws, { program: file, inbox, idleTimeout: 900 }, resolve));
   assert.equal(status, 0);
   assert.deepEqual(ws.closed, { code: 1000, reason: 'the session has ended' });
   assert.equal(Buffer.concat(ws.sent).toString(), 'the first line\r\nthe last line\r\n', 'the last bytes were lost');
+}
+
+// Programs that write 16 KB at once and end, as the exit picture is written: the terminal's
+// reader often sees an end of file while the last of it is still on its way, and every byte is
+// still sent (without the read after that end most of them lost the last 4 or 8 KB).
+async function lastOutputWhole() {
+  const { Session } = require(path.join(WEB, 'server', 'session.js'));
+  const text = path.join(work, 'last-output');
+  fs.writeFileSync(text, `${'x'.repeat(15999)}.`);
+  const file = path.join(work, 'writes-and-ends');
+  fs.writeFileSync(file, `#!/bin/sh\nexec head -c 16000 ${text}\n`, { mode: 0o755 });
+  const lengths = await Promise.all(Array.from({ length: 20 }, async () => {
+    const ws = keptSocket(0);
+    await new Promise((resolve) => new Session(ws, { program: file, inbox, idleTimeout: 900 }, resolve));
+    return Buffer.concat(ws.sent).length;
+  }));
+  assert.deepEqual(lengths.filter((length) => length !== 16000), [], 'sessions that lost the end of their last output');
 }
 
 // The log on a pipe whose reader has gone (the server run as `quindle-apply-web ... | head -1`):
@@ -361,6 +384,7 @@ async function idle() {
     proxied(),
     idle(),
     lastBytesWhilePaused(),
+    lastOutputWhole(),
     logGone(),
     typesAhead(),
   ]);

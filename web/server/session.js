@@ -6,7 +6,7 @@
 // program's output read and dropped meanwhile, and reattached to the socket that comes back.
 const pty = require('node-pty');
 const WebSocket = require('ws');
-const { reader: ptyReader, pendingInput } = require('./pty_internals');
+const { reader: ptyReader, readLeftOver, pendingInput } = require('./pty_internals');
 const { OutputWindow } = require('./output_window');
 const { TerminalModes } = require('./terminal_modes');
 const { DROPPED, COMING_BACK } = require('./resume');
@@ -103,10 +103,14 @@ class Session {
 
   // node-pty stops reading 200 ms after the program ends, whether or not all it wrote was read
   // (a paused reader has read none of it): the exit picture would be lost. Its reader is kept
-  // instead until the terminal's end of file (EIO), which comes once every byte is read.
+  // instead until the terminal's end of file (EIO), which comes once every byte is read. A reader
+  // that ends early, on a read of nothing, leaves the rest to be read from the descriptor.
   keepReadingToTheEnd() {
     const reader = ptyReader(this.term);
     if (!reader) return;
+    reader.once('end', () => {
+      for (const chunk of readLeftOver(this.term)) this.output(chunk);
+    });
     const destroy = reader.destroy.bind(reader);
     let bound = null;
     reader.destroy = (...args) => {
