@@ -27,25 +27,9 @@ guides=()
 for guide in docs/ssh-deployment.md docs/web-deployment.md docs/reviewing.md; do
   [ -f "$source_dir/$guide" ] && guides+=("$source_dir/$guide")
 done
-fail() {
-  echo "pack-release.sh: $*" >&2
-  exit 1
-}
-
-# The last commit's time, also when root packs a clone another user owns (git refuses such a
-# repository unless it is named safe); never a made-up time, nor that of a repository the tree
-# merely lies in.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  safe_git() { git -c safe.directory="$source_dir" -C "$source_dir" "$@"; }
-  [ "$(safe_git rev-parse --show-toplevel 2>/dev/null)" = "$source_dir" ] &&
-    SOURCE_DATE_EPOCH=$(safe_git log -1 --format=%ct) ||
-    fail "cannot read the last commit's time in $source_dir: set SOURCE_DATE_EPOCH to pack outside a git clone"
-fi
-[[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || fail "SOURCE_DATE_EPOCH is '$SOURCE_DATE_EPOCH', not a number of seconds"
-export SOURCE_DATE_EPOCH
-# What the packs hold does not depend on the packer's umask, time zone or locale.
-umask 022
-export TZ=UTC LC_ALL=C
+# shellcheck source=tools/pack-lib.sh
+source "$source_dir/tools/pack-lib.sh"
+take_release_time
 
 # A section of the source README, its heading to the next one, with links into docs/ made links to
 # the guides beside the release README.
@@ -122,23 +106,13 @@ elif [ "$kind" = deb ]; then
   fi
   write_readme "$doc/README.md"
   # The licence in Debian's machine-readable form: its copyright line, then its text.
-  {
-    echo "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
-    echo "Upstream-Name: quindle-apply"
-    echo
-    echo "Files: *"
-    echo "Copyright: $(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")"
-    echo "License: Expat"
-    sed -e '1,/^Copyright/d' -e '/./,$!d' -e 's/^$/./' -e 's/^/ /' "$source_dir/LICENSE"
-  } >"$doc/copyright"
+  copyright_head >"$doc/copyright"
   cat >"$root/usr/share/lintian/overrides/quindle-apply" <<'EOF'
 # The program is linked statically on purpose: it runs with no library, no terminfo and no locale
 # files, in an SSH account's bare environment or an empty root alike.
 quindle-apply: statically-linked-binary [usr/bin/quindle-apply]
 EOF
   chmod 0644 "$doc"/* "$root/usr/share/man/man1/"* "$root/usr/share/lintian/overrides/"*
-  (cd "$root" && find usr $([ ! -d lib ] || echo lib) -type f | sort | xargs md5sum) >"$root/DEBIAN/md5sums"
-  chmod 0644 "$root/DEBIAN/md5sums"
   depends_line= inbox_description=
   if [ -n "$inbox" ]; then
     depends_line=$'\n'"Depends: $depends"
@@ -160,8 +134,7 @@ Description: DOS-era application form of the quindle art group, in a terminal
  as a framed code page 437 text file to upload to the group. With --inbox it
  serves many applicants at once, for example over SSH.$inbox_description
 EOF
-  find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-  dpkg-deb --root-owner-group -Zxz --build "$root" "$out.tmp" >/dev/null
+  build_deb "$root" "$out"
 else
   fail "unknown kind '$kind': archive or deb"
 fi

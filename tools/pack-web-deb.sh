@@ -15,16 +15,11 @@ set -euo pipefail
 
 out=$1
 version=$2
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
 web=$source_dir/web
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 0)}
-umask 022
-export TZ=UTC LC_ALL=C
-
-fail() {
-  echo "pack-web-deb.sh: $*" >&2
-  exit 1
-}
+# shellcheck source=tools/pack-lib.sh
+source "$source_dir/tools/pack-lib.sh"
+take_release_time
 
 changelog_version=$(sed -n '1s/^quindle-apply (\([^)]*\)).*/\1/p' "$source_dir/docs/changelog")
 [ "$changelog_version" = "$version" ] ||
@@ -64,17 +59,8 @@ gzip -9n <"$source_dir/docs/changelog" >"$doc/changelog.gz"
 install -m 0644 "$source_dir/docs/web-deployment.md" "$source_dir/docs/web-resume-protocol.md" "$doc/"
 
 # The licences: this project's, then each npm package's, in Debian's machine-readable form.
-licence_text() {
-  sed -e '1,/^Copyright/d' -e '/./,$!d' -e 's/^$/./' -e 's/^/ /' "$1"
-}
 {
-  echo "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
-  echo "Upstream-Name: quindle-apply"
-  echo
-  echo "Files: *"
-  echo "Copyright: $(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")"
-  echo "License: Expat"
-  licence_text "$source_dir/LICENSE"
+  copyright_head
   for package in @xterm/xterm node-pty ws; do
     file=$(ls "$web/node_modules/$package"/LICENSE* | head -1)
     echo
@@ -97,8 +83,6 @@ quindle-apply-web: package-supports-alternative-init-but-no-init.d-script [lib/s
 quindle-apply-web: repeated-path-segment lib [usr/lib/quindle-apply-web/node_modules/*/lib/]
 END
 chmod 0644 "$doc"/* "$root/usr/share/man/man1/"* "$root/lib/systemd/system/"* "$root/usr/share/lintian/overrides/"*
-(cd "$root" && find lib usr -type f | sort | xargs md5sum) >"$root/DEBIAN/md5sums"
-chmod 0644 "$root/DEBIAN/md5sums"
 cat >"$root/DEBIAN/control" <<EOF
 Package: quindle-apply-web
 Version: $version
@@ -115,7 +99,6 @@ Description: quindle art group's application form served in a web page
  program's inbox. A connection that drops is held for the page to come back.
  The systemd unit is installed but not enabled; see the deployment guide.
 EOF
-find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-dpkg-deb --root-owner-group -Zxz --build "$root" "$out.tmp" >/dev/null
+build_deb "$root" "$out"
 mv "$out.tmp" "$out"
 echo "$out"

@@ -17,9 +17,9 @@ fail() {
   exit 1
 }
 
-# A clone of the last commit, with this tree's packing script, owned by nobody.
+# A clone of the last commit, with this tree's packing scripts, owned by nobody.
 git clone -q --no-hardlinks "$source_dir" "$work/clone"
-cp "$source_dir/tools/pack-release.sh" "$work/clone/tools/pack-release.sh"
+cp "$source_dir/tools/pack-release.sh" "$source_dir/tools/pack-lib.sh" "$work/clone/tools/"
 chown -R nobody: "$work/clone"
 epoch=$(git -c safe.directory="$work/clone" -C "$work/clone" log -1 --format=%ct)
 version=$(sed -n '1s/^quindle-apply (\([^)]*\)).*/\1/p' "$work/clone/docs/changelog")
