@@ -58,8 +58,9 @@ ColourDepth ChooseColourDepth(const TerminalEnvironment& e, ColourDepth without_
   if (RightInRxvtUnicode(e)) return ColourDepth::k256;
   if (e.colorterm == "truecolor" || e.colorterm == "24bit") return ColourDepth::kTrueColour;
   if (e.term_program == "Apple_Terminal") return ColourDepth::k256;
+  // (ansi, a terminal of code page 437, gets ANSI.SYS's 16 colours apart from this choice.)
   if (e.term.ends_with("-16color") || e.term.ends_with("-8color") || e.term == "vt100" ||
-      e.term == "vt220" || e.term == "ansi")
+      e.term == "vt220")
     return ColourDepth::k16;
   return without_evidence;
 }
