@@ -81,6 +81,9 @@ EOF
 chmod 755 "$WORK/in-foot.sh" "$WORK/in-cage.sh"
 chown -R nobody "$WORK/run" "$WORK/home"
 
+# From nobody's own directory: the test's may lie in a checkout only root can enter, and foot
+# starts its shell in the directory it was started in.
+cd "$WORK/home"
 runuser -u nobody -- env -i PATH="$PATH" HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run" \
   LC_ALL=C.UTF-8 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
   cage -- "$WORK/in-cage.sh" >"$WORK/cage.log" 2>&1 &
